@@ -1,0 +1,15 @@
+# One interface target that carries the project's warning and sanitizer flags.
+add_library(orvane_warnings INTERFACE)
+add_library(orvane::warnings ALIAS orvane_warnings)
+target_compile_options(orvane_warnings INTERFACE -Wall -Wextra -Wpedantic)
+if(ORVANE_WERROR)
+  target_compile_options(orvane_warnings INTERFACE -Werror)
+endif()
+if(ORVANE_SANITIZE)
+  target_compile_options(orvane_warnings INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(orvane_warnings INTERFACE -fsanitize=address,undefined)
+endif()
+# GCC 12 reports false -Wrestrict hits inside std::string at -O2 and above.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(orvane_warnings INTERFACE -Wno-restrict)
+endif()

@@ -1,0 +1,45 @@
+#include "core/environment.h"
+
+#include <cstdlib>
+#include <mutex>
+
+namespace orvane {
+namespace {
+
+std::mutex& environment_lock() {
+  static std::mutex lock;
+  return lock;
+}
+
+}  // namespace
+
+std::optional<std::string> env_var(std::string_view name) {
+  const std::string key(name);
+  std::lock_guard guard(environment_lock());
+  const char* value = std::getenv(key.c_str());
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+void set_env_var(std::string_view name, std::string_view value) {
+  const std::string key(name);
+  const std::string text(value);
+  std::lock_guard guard(environment_lock());
+#ifdef _WIN32
+  _putenv_s(key.c_str(), text.c_str());
+#else
+  ::setenv(key.c_str(), text.c_str(), 1);
+#endif
+}
+
+void unset_env_var(std::string_view name) {
+  const std::string key(name);
+  std::lock_guard guard(environment_lock());
+#ifdef _WIN32
+  _putenv_s(key.c_str(), "");
+#else
+  ::unsetenv(key.c_str());
+#endif
+}
+
+}  // namespace orvane

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/result.h"
+
+namespace orvane {
+
+// Where an event goes: every application window, or the listeners registered
+// under one window label.
+struct EventTarget {
+  std::optional<std::string> label;
+
+  static EventTarget all_windows() { return {}; }
+  static EventTarget window(std::string label) { return {std::move(label)}; }
+  bool operator==(const EventTarget&) const = default;
+};
+
+// A display as the window system reports it, in physical pixels.
+struct Display {
+  std::optional<std::string> name;
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  double scale = 1.0;
+  bool operator==(const Display&) const = default;
+};
+
+struct PhysicalPosition {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  bool operator==(const PhysicalPosition&) const = default;
+};
+
+struct PhysicalSize {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  bool operator==(const PhysicalSize&) const = default;
+};
+
+struct PointerPosition {
+  double x = 0;
+  double y = 0;
+};
+
+struct TrayMenuEntry {
+  enum class Kind { Item, Separator };
+  Kind kind = Kind::Item;
+  std::string id;
+  std::string label;
+
+  static TrayMenuEntry item(std::string id, std::string label) {
+    return {Kind::Item, std::move(id), std::move(label)};
+  }
+  static TrayMenuEntry separator() { return {Kind::Separator, {}, {}}; }
+  bool operator==(const TrayMenuEntry&) const = default;
+};
+
+// What the core asks of the desktop shell: windows by label, displays, the
+// pointer, events to the pages, the main thread, the tray, dialogs and exit.
+// Window operations run on the main thread unless said otherwise; emit,
+// post_to_main, displays and the pointer queries may be called from any
+// thread.
+class Shell {
+ public:
+  virtual ~Shell() = default;
+
+  // Events: the payload is JSON text. Any thread.
+  virtual Status emit(const EventTarget& target, std::string_view event, std::string payload_json) = 0;
+  // Runs the task on the main thread, later. Any thread.
+  virtual void post_to_main(std::function<void()> task) = 0;
+  // Ends the event loop and the process with the code. Main thread.
+  virtual void request_exit(int code) = 0;
+
+  // Displays. Any thread.
+  virtual std::expected<std::vector<Display>, std::string> displays() = 0;
+  virtual std::optional<Display> primary_display() = 0;
+
+  // The pointer in physical screen pixels, and the left button. Any thread.
+  virtual std::optional<PointerPosition> cursor_position() = 0;
+  virtual bool left_button_down() = 0;
+
+  // Windows by label.
+  virtual bool has_window(std::string_view label) = 0;
+  virtual std::expected<PhysicalPosition, std::string> outer_position(std::string_view label) = 0;
+  virtual std::expected<PhysicalSize, std::string> inner_size(std::string_view label) = 0;
+  virtual std::expected<double, std::string> scale_factor(std::string_view label) = 0;
+  virtual Status set_size(std::string_view label, PhysicalSize size) = 0;
+  virtual Status set_position(std::string_view label, PhysicalPosition position) = 0;
+  virtual Status set_always_on_top(std::string_view label, bool on_top) = 0;
+  // Lets clicks pass through the window to what lies behind it.
+  virtual Status set_ignore_cursor_events(std::string_view label, bool ignore) = 0;
+  // Whether the window may take the keyboard focus (the no-activate style).
+  virtual Status set_focusable(std::string_view label, bool focusable) = 0;
+  virtual Status show(std::string_view label) = 0;
+  virtual Status hide(std::string_view label) = 0;
+  virtual Status unminimize(std::string_view label) = 0;
+  virtual Status set_focus(std::string_view label) = 0;
+  virtual Status set_title(std::string_view label, std::string_view title) = 0;
+  // The address shown in a window, and navigation to another one.
+  virtual std::expected<std::string, std::string> current_url(std::string_view label) = 0;
+  virtual Status navigate(std::string_view label, std::string_view url) = 0;
+
+  // The tray icon by id.
+  virtual Status set_tray_menu(std::string_view tray_id, const std::vector<TrayMenuEntry>& menu) = 0;
+  virtual Status set_tray_tooltip(std::string_view tray_id, std::string_view tooltip) = 0;
+};
+
+}  // namespace orvane

@@ -1,0 +1,7 @@
+#include "core/state.h"
+
+namespace orvane {
+
+std::atomic<bool> PAUSED{false};
+
+}  // namespace orvane

@@ -1,0 +1,99 @@
+#include "integrations/secret_keys.h"
+
+#include <algorithm>
+
+#include "core/log.h"
+
+namespace orvane {
+
+std::optional<std::string_view> allowed_secret_key(std::string_view key) {
+  const auto found = std::find(SECRET_KEYS.begin(), SECRET_KEYS.end(), key);
+  if (found == SECRET_KEYS.end()) return std::nullopt;
+  return *found;
+}
+
+std::optional<SecretEntry> secret_entry(CredentialStore& store, std::string_view key,
+                                        std::string_view service) {
+  const auto name = allowed_secret_key(key);
+  if (!name) return std::nullopt;
+  return SecretEntry{&store, service, *name};
+}
+
+std::size_t utf16_byte_length(std::string_view utf8) {
+  // Text from the pages is valid UTF-8: a lead byte tells the sequence's
+  // length, and four-byte sequences become surrogate pairs.
+  std::size_t units = 0;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    if (lead < 0xC0) {
+      i += 1;
+      units += 1;
+    } else if (lead < 0xE0) {
+      i += 2;
+      units += 1;
+    } else if (lead < 0xF0) {
+      i += 3;
+      units += 1;
+    } else {
+      i += 4;
+      units += 2;
+    }
+  }
+  return units * 2;
+}
+
+std::optional<std::string> read_secret(CredentialStore& store, std::string_view key) {
+  const auto entry = secret_entry(store, key);
+  if (!entry) return std::nullopt;
+  auto value = entry->read();
+  if (!value || value->empty()) return std::nullopt;
+  return std::move(*value);
+}
+
+Status store_secret(CredentialStore& store, std::string_view key, std::string_view value) {
+  const auto entry = secret_entry(store, key);
+  if (!entry) return fail("unknown key " + std::string(key));
+  if (value.empty()) {
+    // Storing nothing clears the key; a key that was not there is fine, but
+    // a delete the store refused must not pass for success.
+    auto removed = entry->remove();
+    if (!removed && removed.error().kind != CredentialError::Kind::NoEntry) {
+      return fail(removed.error().message);
+    }
+    return ok();
+  }
+  if (utf16_byte_length(value) > MAX_SECRET_UTF16_BYTES) {
+    return fail("The secret is longer than the credential store allows (" +
+                std::to_string(MAX_SECRET_UTF16_BYTES) + " bytes)");
+  }
+  auto written = entry->write(value);
+  if (!written) return fail(written.error().message);
+  return ok();
+}
+
+Status clear_secret(CredentialStore& store, std::string_view key) {
+  const auto entry = secret_entry(store, key);
+  if (!entry) return fail("unknown key " + std::string(key));
+  auto removed = entry->remove();
+  if (!removed && removed.error().kind != CredentialError::Kind::NoEntry) {
+    return fail(removed.error().message);
+  }
+  return ok();
+}
+
+void migrate_secrets(CredentialStore& store) {
+  int moved = 0;
+  for (const auto key : SECRET_KEYS) {
+    const auto former = secret_entry(store, key, FORMER_SECRET_SERVICE);
+    if (!former) continue;
+    auto old_value = former->read();
+    if (!old_value) continue;
+    const bool keep_current = read_secret(store, key).has_value();
+    if (!keep_current && !old_value->empty() && !store_secret(store, key, *old_value)) continue;
+    (void)former->remove();
+    ++moved;
+  }
+  if (moved > 0) write_log("moved " + std::to_string(moved) + " key(s) to the new keychain entry");
+}
+
+}  // namespace orvane

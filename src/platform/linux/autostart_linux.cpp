@@ -1,0 +1,72 @@
+#include "platform/linux/autostart_linux.h"
+
+#include <fstream>
+
+#include "core/environment.h"
+
+namespace orvane {
+namespace fs = std::filesystem;
+
+XdgAutostart::XdgAutostart(fs::path executable) : executable_(std::move(executable)) {}
+
+fs::path XdgAutostart::autostart_dir() {
+  if (auto config = env_var("XDG_CONFIG_HOME"); config && !config->empty()) {
+    return fs::path(*config) / "autostart";
+  }
+  return fs::path(env_var("HOME").value_or(".")) / ".config" / "autostart";
+}
+
+fs::path XdgAutostart::entry_path() const { return autostart_dir() / "Orvane.desktop"; }
+
+std::string desktop_exec_quote(const std::string& program) {
+  std::string out = "\"";
+  for (const char c : program) {
+    if (c == '"' || c == '`' || c == '$' || c == '\\') out += '\\';
+    if (c == '%') out += '%';
+    out += c;
+  }
+  return out + "\"";
+}
+
+Status XdgAutostart::enable() {
+  std::error_code error;
+  fs::create_directories(autostart_dir(), error);
+  if (error) return fail(error.message());
+  const auto target = entry_path();
+  auto temporary = target;
+  temporary += ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << "[Desktop Entry]\n"
+           "Type=Application\n"
+           "Name=Orvane\n"
+           "Comment=Lives at the top of your screen\n"
+           "Exec="
+        << desktop_exec_quote(executable_.string())
+        << "\n"
+           "Terminal=false\n"
+           "X-GNOME-Autostart-enabled=true\n";
+    out.flush();
+    if (!out) return fail("cannot write " + temporary.string());
+  }
+  fs::rename(temporary, target, error);
+  if (error) return fail(error.message());
+  return ok();
+}
+
+Status XdgAutostart::disable() {
+  std::error_code error;
+  fs::remove(entry_path(), error);
+  if (error) return fail(error.message());
+  return ok();
+}
+
+Status XdgAutostart::remove_former_entries() {
+  std::error_code error;
+  const bool removed = fs::remove(autostart_dir() / "VARLA.desktop", error);
+  if (error) return fail(error.message());
+  if (!removed) return fail("no former autostart entry");
+  return ok();
+}
+
+}  // namespace orvane

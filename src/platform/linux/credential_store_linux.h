@@ -1,0 +1,20 @@
+#pragma once
+
+#include "core/ports/credential_store.h"
+
+namespace orvane {
+
+// The Secret Service (through libsecret): one item per secret with the
+// attributes "service" and "username"; items other tools made with the same
+// two attributes are found too.
+class SecretServiceStore final : public CredentialStore {
+ public:
+  std::expected<std::string, CredentialError> read(std::string_view service,
+                                                   std::string_view user) override;
+  std::expected<void, CredentialError> write(std::string_view service, std::string_view user,
+                                             std::string_view secret) override;
+  std::expected<void, CredentialError> remove(std::string_view service,
+                                              std::string_view user) override;
+};
+
+}  // namespace orvane

@@ -1,0 +1,193 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/ports/shell.h"
+
+namespace orvane::testing {
+
+// A desktop shell in memory: displays and a pointer the test sets, windows that
+// remember what was done to them, and a log of every call, event and post.
+class FakeShell : public Shell {
+ public:
+  struct Event {
+    EventTarget target;
+    std::string name;
+    std::string payload;
+  };
+  struct FakeWindow {
+    PhysicalPosition position;
+    PhysicalSize size{720, 320};
+    double scale = 1.0;
+    bool visible = false;
+    bool minimized = false;
+    bool focused = false;
+    bool focusable = true;
+    bool on_top = false;
+    bool ignore_cursor = false;
+    std::string title;
+    std::string url;
+  };
+
+  // Test-side state; lock() guards it when a test reads it while another
+  // thread (the watcher) runs.
+  std::mutex& lock() { return lock_; }
+  std::vector<Display> display_list;
+  std::optional<Display> primary;
+  bool displays_fail = false;
+  std::optional<PointerPosition> pointer;
+  bool button_down = false;
+  std::map<std::string, FakeWindow, std::less<>> windows;
+  std::vector<Event> events;
+  std::vector<std::string> calls;
+  std::deque<std::function<void()>> posted;
+  std::map<std::string, std::vector<TrayMenuEntry>> tray_menus;
+  std::map<std::string, std::string> tray_tooltips;
+  std::optional<int> exit_code;
+
+  std::vector<Event> events_named(const std::string& name) {
+    std::lock_guard guard(lock_);
+    std::vector<Event> found;
+    for (const auto& e : events) {
+      if (e.name == name) found.push_back(e);
+    }
+    return found;
+  }
+  // Runs what was posted to the main thread, in order.
+  void run_posted() {
+    for (;;) {
+      std::function<void()> task;
+      {
+        std::lock_guard guard(lock_);
+        if (posted.empty()) return;
+        task = std::move(posted.front());
+        posted.pop_front();
+      }
+      task();
+    }
+  }
+
+  Status emit(const EventTarget& target, std::string_view event, std::string payload) override {
+    std::lock_guard guard(lock_);
+    events.push_back({target, std::string(event), std::move(payload)});
+    return ok();
+  }
+  void post_to_main(std::function<void()> task) override {
+    std::lock_guard guard(lock_);
+    posted.push_back(std::move(task));
+  }
+  void request_exit(int code) override {
+    std::lock_guard guard(lock_);
+    exit_code = code;
+  }
+  std::expected<std::vector<Display>, std::string> displays() override {
+    std::lock_guard guard(lock_);
+    if (displays_fail) return std::unexpected<std::string>("no displays");
+    return display_list;
+  }
+  std::optional<Display> primary_display() override {
+    std::lock_guard guard(lock_);
+    return primary;
+  }
+  std::optional<PointerPosition> cursor_position() override {
+    std::lock_guard guard(lock_);
+    return pointer;
+  }
+  bool left_button_down() override {
+    std::lock_guard guard(lock_);
+    return button_down;
+  }
+  bool has_window(std::string_view label) override {
+    std::lock_guard guard(lock_);
+    return windows.find(label) != windows.end();
+  }
+  std::expected<PhysicalPosition, std::string> outer_position(std::string_view label) override {
+    return with_window(label, "outer_position", [](FakeWindow& w) { return w.position; });
+  }
+  std::expected<PhysicalSize, std::string> inner_size(std::string_view label) override {
+    return with_window(label, "inner_size", [](FakeWindow& w) { return w.size; });
+  }
+  std::expected<double, std::string> scale_factor(std::string_view label) override {
+    return with_window(label, "scale_factor", [](FakeWindow& w) { return w.scale; });
+  }
+  Status set_size(std::string_view label, PhysicalSize size) override {
+    return change(label, "set_size " + std::to_string(size.width) + "x" + std::to_string(size.height),
+                  [&](FakeWindow& w) { w.size = size; });
+  }
+  Status set_position(std::string_view label, PhysicalPosition p) override {
+    return change(label, "set_position " + std::to_string(p.x) + "," + std::to_string(p.y),
+                  [&](FakeWindow& w) { w.position = p; });
+  }
+  Status set_always_on_top(std::string_view label, bool on) override {
+    return change(label, std::string("set_always_on_top ") + (on ? "true" : "false"),
+                  [&](FakeWindow& w) { w.on_top = on; });
+  }
+  Status set_ignore_cursor_events(std::string_view label, bool ignore) override {
+    return change(label, std::string("set_ignore_cursor_events ") + (ignore ? "true" : "false"),
+                  [&](FakeWindow& w) { w.ignore_cursor = ignore; });
+  }
+  Status set_focusable(std::string_view label, bool focusable) override {
+    return change(label, std::string("set_focusable ") + (focusable ? "true" : "false"),
+                  [&](FakeWindow& w) { w.focusable = focusable; });
+  }
+  Status show(std::string_view label) override {
+    return change(label, "show", [](FakeWindow& w) { w.visible = true; });
+  }
+  Status hide(std::string_view label) override {
+    return change(label, "hide", [](FakeWindow& w) { w.visible = false; });
+  }
+  Status unminimize(std::string_view label) override {
+    return change(label, "unminimize", [](FakeWindow& w) { w.minimized = false; });
+  }
+  Status set_focus(std::string_view label) override {
+    return change(label, "set_focus", [](FakeWindow& w) { w.focused = true; });
+  }
+  Status set_title(std::string_view label, std::string_view title) override {
+    return change(label, "set_title " + std::string(title), [&](FakeWindow& w) { w.title = title; });
+  }
+  std::expected<std::string, std::string> current_url(std::string_view label) override {
+    return with_window(label, "current_url", [](FakeWindow& w) { return w.url; });
+  }
+  Status navigate(std::string_view label, std::string_view url) override {
+    return change(label, "navigate " + std::string(url), [&](FakeWindow& w) { w.url = url; });
+  }
+  Status set_tray_menu(std::string_view id, const std::vector<TrayMenuEntry>& menu) override {
+    std::lock_guard guard(lock_);
+    tray_menus[std::string(id)] = menu;
+    return ok();
+  }
+  Status set_tray_tooltip(std::string_view id, std::string_view tooltip) override {
+    std::lock_guard guard(lock_);
+    tray_tooltips[std::string(id)] = std::string(tooltip);
+    return ok();
+  }
+
+ private:
+  template <typename Read>
+  auto with_window(std::string_view label, const char* what, Read read)
+      -> std::expected<decltype(read(std::declval<FakeWindow&>())), std::string> {
+    std::lock_guard guard(lock_);
+    calls.push_back(std::string(label) + " " + what);
+    auto found = windows.find(label);
+    if (found == windows.end()) return std::unexpected<std::string>("no window " + std::string(label));
+    return read(found->second);
+  }
+  template <typename Apply>
+  Status change(std::string_view label, std::string call, Apply apply) {
+    std::lock_guard guard(lock_);
+    calls.push_back(std::string(label) + " " + call);
+    auto found = windows.find(label);
+    if (found == windows.end()) return fail("no window " + std::string(label));
+    apply(found->second);
+    return ok();
+  }
+
+  std::mutex lock_;
+};
+
+}  // namespace orvane::testing

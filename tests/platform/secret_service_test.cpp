@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "integrations/secret_keys.h"
+#include "platform/linux/credential_store_linux.h"
+
+namespace orvane {
+namespace {
+
+// Runs against the real Secret Service of the private keyring session that
+// with-keyring.sh starts.
+TEST(SecretServiceStore, StoreReadOverwriteDelete) {
+  SecretServiceStore store;
+  EXPECT_FALSE(read_secret(store, "github-token"));
+  ASSERT_TRUE(store_secret(store, "github-token", " ghp 한글 😀 ")) << "is a keyring running?";
+  EXPECT_EQ(read_secret(store, "github-token"), " ghp 한글 😀 ");
+  ASSERT_TRUE(store_secret(store, "github-token", "second"));
+  EXPECT_EQ(read_secret(store, "github-token"), "second");
+  ASSERT_TRUE(clear_secret(store, "github-token"));
+  EXPECT_FALSE(read_secret(store, "github-token"));
+  EXPECT_TRUE(clear_secret(store, "github-token"));
+  EXPECT_TRUE(store_secret(store, "github-token", ""));
+}
+
+TEST(SecretServiceStore, FindsAnItemAnotherToolMade) {
+  ASSERT_EQ(std::system("printf 'from-cli' | secret-tool store --label=other "
+                        "service com.orvane.desktop username vercel-token"),
+            0);
+  SecretServiceStore store;
+  EXPECT_EQ(read_secret(store, "vercel-token"), "from-cli");
+  ASSERT_TRUE(store_secret(store, "vercel-token", "replaced"));
+  FILE* lookup = popen("secret-tool lookup service com.orvane.desktop username vercel-token", "r");
+  ASSERT_NE(lookup, nullptr);
+  char buffer[64] = {};
+  const size_t got = fread(buffer, 1, sizeof buffer - 1, lookup);
+  pclose(lookup);
+  EXPECT_EQ(std::string(buffer, got), "replaced");
+}
+
+TEST(SecretServiceStore, MigratesFormerKeysInTheRealStore) {
+  SecretServiceStore store;
+  ASSERT_TRUE(store.write(FORMER_SECRET_SERVICE, "notion-api-key", "old-notion"));
+  migrate_secrets(store);
+  EXPECT_EQ(read_secret(store, "notion-api-key"), "old-notion");
+  EXPECT_EQ(store.read(FORMER_SECRET_SERVICE, "notion-api-key").error().kind,
+            CredentialError::Kind::NoEntry);
+}
+
+}  // namespace
+}  // namespace orvane

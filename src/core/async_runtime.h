@@ -1,0 +1,33 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace orvane {
+
+// The async runtime: a small pool of worker threads with timers for short
+// tasks (command bodies, poll ticks, the update loop), and threads of their
+// own for work that blocks for long (child processes, network requests), so
+// that a blocked task never stalls the workers. Nothing is cancelled; the
+// destructor waits for running work to end. Every member: any thread.
+class AsyncRuntime {
+ public:
+  explicit AsyncRuntime(unsigned workers = 4);
+  AsyncRuntime(const AsyncRuntime&) = delete;
+  AsyncRuntime& operator=(const AsyncRuntime&) = delete;
+  ~AsyncRuntime();
+
+  // Runs a short task on a worker.
+  void spawn(std::function<void()> task);
+  // Runs a task that may block for long on a thread of its own.
+  void spawn_blocking(std::function<void()> task);
+  // Runs a short task on a worker once the delay has passed.
+  void schedule_after(std::chrono::milliseconds delay, std::function<void()> task);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace orvane

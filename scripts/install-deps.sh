@@ -11,7 +11,7 @@ packages=(
   qt6-base-dev qt6-webengine-dev qt6-webchannel-dev qt6-tools-dev-tools
   libqt6svg6 qt6-image-formats-plugins
   libx11-dev libxext-dev libgl-dev
-  g++-mingw-w64-x86-64 mingw-w64-x86-64-dev
+  g++-mingw-w64-x86-64 mingw-w64-x86-64-dev wine64
   gnome-keyring libsecret-tools dbus dbus-x11
   xvfb xauth xdotool x11-utils procps
   fonts-noto-cjk

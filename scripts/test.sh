@@ -1,17 +1,28 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the unit, service and end-to-end tests,
-# the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# and the Windows cross build of the Windows adapters.
+# Builds everything and runs every test: the Windows adapters cross-built with
+# MinGW-w64 and checked under Wine, the unit tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then the whole suite (unit, service and
+# end-to-end tests) on the ordinary build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 jobs=$(nproc)
 
-echo "== build and test"
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DORVANE_BUILD_TESTS=ON -DORVANE_WERROR=ON >/dev/null
-cmake --build build/test -j "$jobs"
-ctest --test-dir build/test --output-on-failure -j "$jobs"
+echo "== Windows cross build"
+cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DORVANE_WERROR=ON >/dev/null
+cmake --build build/windows -j "$jobs"
+echo "== Windows adapters under Wine"
+wine_prefix=$(mktemp -d)
+status=0
+WINEPREFIX="$wine_prefix" WINEDEBUG=-all /usr/lib/wine/wine64 \
+  build/windows/tests/windows/windows_adapters_check.exe 2>/dev/null || status=$?
+WINEPREFIX="$wine_prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
+rm -rf "$wine_prefix"
+if [ "$status" -ne 0 ]; then
+  echo "the Windows adapter check failed under Wine" >&2
+  exit "$status"
+fi
 
 echo "== unit tests with sanitizers"
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVANE_BUILD_TESTS=ON \
@@ -20,8 +31,8 @@ cmake --build build/sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/sanitize --output-on-failure -j "$jobs" -L unit
 
-echo "== Windows cross build"
-cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DORVANE_WERROR=ON >/dev/null
-cmake --build build/windows -j "$jobs"
-echo "Windows adapters compiled"
+echo "== build and test"
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DORVANE_BUILD_TESTS=ON -DORVANE_WERROR=ON >/dev/null
+cmake --build build/test -j "$jobs"
+ctest --test-dir build/test --output-on-failure -j "$jobs"

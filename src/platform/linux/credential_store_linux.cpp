@@ -56,6 +56,11 @@ std::expected<void, CredentialError> SecretServiceStore::write(std::string_view 
   const std::string s(service), u(user), value(secret);
   const std::string label = u + "." + s;
   GError* error = nullptr;
+  // Items of other tools under the same attributes carry another schema name,
+  // which the store would keep beside ours: remove them so one item remains.
+  secret_password_clear_sync(schema(), nullptr, &error, "service", s.c_str(), "username", u.c_str(),
+                             nullptr);
+  if (error != nullptr) return std::unexpected(failure_of(error));
   const gboolean stored =
       secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.c_str(),
                                  nullptr, &error, "service", s.c_str(), "username", u.c_str(), nullptr);

@@ -29,10 +29,11 @@ void measure(const char* phase, double seconds, testing::FakeShell& shell) {
   const double cpu_before = cpu_seconds();
   const auto start = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const double cpu = cpu_seconds() - cpu_before;
-  std::printf("%-9s wall %.2f s  cpu %.4f s  (%.3f%% of one core)  cursor events %zu\n", phase, wall,
-              cpu, 100.0 * cpu / wall, shell.events_named("cursor").size() - events_before);
+  std::printf("%-9s wall %.2f s  cpu %.4f s  (%.3f%% of one core)  cursor events %zu\n", phase,
+              wall, cpu, 100.0 * cpu / wall, shell.events_named("cursor").size() - events_before);
 }
 
 }  // namespace

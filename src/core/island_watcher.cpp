@@ -158,7 +158,8 @@ void watch_island(const IslandWatch& watch, std::stop_token stop, const Sleeper&
 }
 
 void island_thread_main(IslandWatch watch, std::stop_token stop) {
-  watch_island(watch, stop, [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); });
+  watch_island(watch, stop,
+               [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); });
 }
 
 std::jthread start_island_watcher(Shell& shell, std::shared_ptr<IslandControl> control,

@@ -13,7 +13,8 @@ namespace {
 
 using testing::FakeShell;
 
-Display display(std::int32_t x, std::int32_t y, std::uint32_t w, std::uint32_t h, double scale = 1.0) {
+Display display(std::int32_t x, std::int32_t y, std::uint32_t w, std::uint32_t h,
+                double scale = 1.0) {
   return Display{std::nullopt, x, y, w, h, scale};
 }
 
@@ -229,7 +230,8 @@ TEST_F(Watcher, DisplayCheckFollowsTheLiveScreenSetting) {
 
 TEST_F(Watcher, ResumingResetsTheTickCountAndTheLastPosition) {
   tick(40);  // the display is remembered at tick 30
-  EXPECT_EQ(count("cursor"), 1u);  // the pointer stood still
+  // The pointer stood still.
+  EXPECT_EQ(count("cursor"), 1u);
 
   set_island_active(control, false);
   EXPECT_EQ(watch_island_tick(watch, state, sleeper), TickResult::Paused);

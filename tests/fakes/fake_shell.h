@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,9 @@ class FakeShell : public Shell {
   std::optional<PointerPosition> pointer;
   bool button_down = false;
   std::map<std::string, FakeWindow, std::less<>> windows;
+  // Window queries that fail although the window exists: "outer_position",
+  // "inner_size", "scale_factor", "current_url".
+  std::set<std::string, std::less<>> failing_queries;
   std::vector<Event> events;
   std::vector<std::string> calls;
   std::deque<std::function<void()>> posted;
@@ -175,6 +179,9 @@ class FakeShell : public Shell {
     calls.push_back(std::string(label) + " " + what);
     auto found = windows.find(label);
     if (found == windows.end()) return std::unexpected<std::string>("no window " + std::string(label));
+    if (failing_queries.contains(std::string_view(what))) {
+      return std::unexpected<std::string>(std::string(what) + " failed");
+    }
     return read(found->second);
   }
   template <typename Apply>

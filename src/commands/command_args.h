@@ -33,8 +33,8 @@ std::string missing_key_text(std::string_view key);
 // "invalid args `{key}` for command `{cmd}`: {err}"
 std::string invalid_args_text(std::string_view key, std::string_view command, std::string_view err);
 
-// The readers of the argument types. A type of a later command gets a
-// specialisation of its own next to its other code.
+// The readers of the argument types. The type of a later command gets its
+// own ArgReader next to the rest of its code.
 template <typename T>
 struct ArgReader;
 

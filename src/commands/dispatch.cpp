@@ -26,6 +26,7 @@ std::string command_not_found_text(std::string_view name) {
 
 bool dispatch_command(const CommandTable& table, CommandContext& context, CommandCall call,
                       ReplyFn reply) {
+  if (!reply) reply = [](CommandResult) {};
   const CommandRow* row = table.find(call.name);
   if (!row) {
     reply(std::unexpected(command_not_found_text(call.name)));

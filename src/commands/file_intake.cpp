@@ -7,6 +7,9 @@ namespace orvane {
 namespace fs = std::filesystem;
 namespace {
 
+// The system's text may come in another encoding; a reply is always UTF-8.
+std::string system_text(const std::error_code& error) { return lossy_utf8(error.message()); }
+
 // Anything whose entry can be read counts, a dangling link included.
 bool name_taken(const fs::path& target) {
   std::error_code error;
@@ -47,20 +50,20 @@ std::expected<IngestedFile, std::string> ingest_file(const std::string& path) {
   }
   std::error_code error;
   const fs::file_status status = fs::status(source, error);
-  if (error) return std::unexpected("cannot read " + path + ": " + error.message());
+  if (error) return std::unexpected("cannot read " + path + ": " + system_text(error));
   if (fs::is_directory(status)) return std::unexpected(std::string("Folders can't be dropped yet."));
   std::uintmax_t size = 0;
   if (fs::is_regular_file(status)) {
     size = fs::file_size(source, error);
-    if (error) return std::unexpected("cannot read " + path + ": " + error.message());
+    if (error) return std::unexpected("cannot read " + path + ": " + system_text(error));
   }
 
   const fs::path local = local_data_dir();
   fs::create_directories(local, error);
-  if (error) return std::unexpected(error.message());
+  if (error) return std::unexpected(system_text(error));
   const fs::path inbox = inbox_dir();
   fs::create_directories(inbox, error);
-  if (error) return std::unexpected(error.message());
+  if (error) return std::unexpected(system_text(error));
 
   const std::string name = final_component(source).value_or("file");
   const fs::path target = free_target(inbox, inbox_file_name(name));
@@ -71,7 +74,7 @@ std::expected<IngestedFile, std::string> ingest_file(const std::string& path) {
   // A link in the inbox is replaced, never written through.
   if (fs::is_symlink(fs::symlink_status(target, error))) fs::remove(target, error);
   if (!fs::copy_file(source, target, fs::copy_options::overwrite_existing, error) || error) {
-    return std::unexpected("cannot copy: " + error.message());
+    return std::unexpected("cannot copy: " + system_text(error));
   }
 
   // The copy's age counts from its intake, not from the dropped file's time.

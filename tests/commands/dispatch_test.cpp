@@ -12,6 +12,7 @@
 #include "commands/command_table.h"
 #include "commands/dispatch.h"
 #include "command_fixture.h"
+#include "core/links.h"
 
 namespace orvane {
 namespace {
@@ -259,7 +260,18 @@ TEST_F(CommandFixture, ThousandsOfRandomCallsEachGetExactlyOneWellFormedReply) {
     });
     ASSERT_EQ(replies, 1) << name << " " << args.dump();
     EXPECT_EQ(found, known.contains(name));
-    if (!result) {
+    if (result) {
+      const Json& value = *result;
+      if (name == "boot" || name == "ingest_file") {
+        EXPECT_TRUE(value.is_object()) << name;
+      } else if (name == "secret_present") {
+        EXPECT_TRUE(value.is_boolean());
+      } else if (name == "donate_url") {
+        EXPECT_EQ(value, Json(donate_url()));
+      } else {
+        EXPECT_TRUE(value.is_null()) << name << " " << value.dump();
+      }
+    } else {
       EXPECT_TRUE(known_error(name, result.error())) << name << " " << args.dump() << " " << result.error();
     }
   }

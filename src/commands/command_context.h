@@ -1,0 +1,28 @@
+#pragma once
+
+#include "agents/chat_state.h"
+#include "core/async_runtime.h"
+#include "core/ports/autostart.h"
+#include "core/ports/credential_store.h"
+#include "core/ports/launcher.h"
+#include "core/ports/shell.h"
+#include "core/state.h"
+
+namespace orvane {
+
+// Everything a command body may reach: the application handle (the shell,
+// start at log-on, links, the credential store), the state objects lent to the
+// commands and the async runtime that runs the task commands. The application
+// owns all of them; they must outlive every task the runtime still runs.
+struct CommandContext {
+  Shell& shell;
+  Shared& shared;
+  Chat& chat;
+  Latest& latest;
+  CredentialStore& credentials;
+  Autostart& autostart;
+  Launcher& launcher;
+  AsyncRuntime& runtime;
+};
+
+}  // namespace orvane

@@ -1,0 +1,71 @@
+#include "commands/command_table.h"
+
+#include "commands/agent_key_commands.h"
+#include "commands/file_intake.h"
+#include "commands/shell_commands.h"
+#include "core/links.h"
+#include "core/window_ops.h"
+
+namespace orvane {
+
+bool CommandTable::add(CommandRow row) {
+  auto name = row.name;
+  return rows_.emplace(std::move(name), std::move(row)).second;
+}
+
+const CommandRow* CommandTable::find(std::string_view name) const {
+  const auto found = rows_.find(name);
+  return found == rows_.end() ? nullptr : &found->second;
+}
+
+namespace {
+
+using Context = CommandContext;
+
+// One row per command: name, where it runs, body, argument keys in the order
+// the body takes them. A command of a later part of the program is one more
+// row here.
+CommandTable make_builtin_table() {
+  CommandTable table;
+  const auto add = [&table](CommandRow row) { (void)table.add(std::move(row)); };
+
+  // The island, the settings and the windows.
+  add(command("boot", Run::Main, [](Context& c) { return boot(c); }));
+  add(command("save_settings", Run::Main, save_settings, Arg<Settings>{"settings"}));
+  add(command("finish_setup", Run::Main, finish_setup, Arg<TextMap>{"connections"}));
+  add(command("set_collapsed", Run::Main, set_collapsed, Arg<bool>{"collapsed"}));
+  add(command("set_island_rect", Run::Main, set_island_rect, Arg<double>{"x"}, Arg<double>{"y"},
+              Arg<double>{"width"}, Arg<double>{"height"}));
+  add(command("focus_window", Run::Main, focus_window, Arg<bool>{"focused"}));
+  add(command("reposition", Run::Main, reposition));
+  add(command("quit_app", Run::Main, quit_app));
+  add(command("log_line", Run::Main, [](Context&, const std::string& m) { log_line(m); },
+              Arg<std::string>{"message"}));
+  add(command("set_paused", Run::Main, [](Context&, bool paused) { set_paused(paused); },
+              Arg<bool>{"paused"}));
+  add(command("open_url", Run::Main, [](Context& c, const std::string& url) { open_url(c.launcher, url); },
+              Arg<std::string>{"url"}));
+  add(command("open_settings_window", Run::Main, [](Context& c) { show_settings_window(c.shell); }));
+  add(command("open_setup_window", Run::Main, [](Context& c) { show_window(c.shell, "setup"); }));
+  add(command("donate_url", Run::Main, [](Context&) { return donate_url(); }));
+  add(command("open_donate_page", Run::Main, [](Context& c) { open_donate(c.launcher); }));
+  add(command("ingest_file", Run::Main, [](Context&, const std::string& path) { return ingest_file(path); },
+              Arg<std::string>{"path"}));
+
+  // The agents' sessions and the credential keys.
+  add(command("chat_reset", Run::Main, chat_reset));
+  add(command("secret_present", Run::Main, secret_present, Arg<std::string>{"key"}));
+  add(command("secret_set", Run::Main, secret_set, Arg<std::string>{"key"}, Arg<std::string>{"value"}));
+  add(command("secret_clear", Run::Main, secret_clear, Arg<std::string>{"key"}));
+  add(command("open_n8n", Run::Main, open_n8n));
+  return table;
+}
+
+}  // namespace
+
+const CommandTable& builtin_command_table() {
+  static const CommandTable table = make_builtin_table();
+  return table;
+}
+
+}  // namespace orvane

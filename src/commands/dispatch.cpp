@@ -1,0 +1,65 @@
+#include "commands/dispatch.h"
+
+#include <exception>
+#include <memory>
+
+namespace orvane {
+namespace {
+
+// A body that throws (out of memory, a library error) still gets exactly one
+// reply, and nothing crosses into the shell or the runtime.
+CommandResult run_row(const CommandRow& row, CommandContext& context, const CommandJson& args) {
+  try {
+    return row.invoke(context, args);
+  } catch (const std::exception& error) {
+    return std::unexpected(std::string(error.what()));
+  } catch (...) {
+    return std::unexpected(std::string("command `" + row.name + "` failed"));
+  }
+}
+
+}  // namespace
+
+std::string command_not_found_text(std::string_view name) {
+  return "Command " + std::string(name) + " not found";
+}
+
+bool dispatch_command(const CommandTable& table, CommandContext& context, CommandCall call,
+                      ReplyFn reply) {
+  if (!reply) reply = [](CommandResult) {};
+  const CommandRow* row = table.find(call.name);
+  if (!row) {
+    reply(std::unexpected(command_not_found_text(call.name)));
+    return false;
+  }
+  if (row->run == Run::Main) {
+    reply(run_row(*row, context, call.args));
+    return true;
+  }
+  // The task owns the call and the reply; nothing waits for it.
+  auto task = [row, &context, call = std::move(call), reply = std::move(reply)]() {
+    reply(run_row(*row, context, call.args));
+  };
+  if (row->run == Run::Blocking) {
+    context.runtime.spawn_blocking(std::move(task));
+  } else {
+    context.runtime.spawn(std::move(task));
+  }
+  return true;
+}
+
+bool dispatch_command(CommandContext& context, CommandCall call, ReplyFn reply) {
+  return dispatch_command(builtin_command_table(), context, std::move(call), std::move(reply));
+}
+
+CommandHandler make_command_handler(CommandContext& context, const CommandTable& table) {
+  return [&context, &table](CommandCall call, ReplyFn reply) {
+    (void)dispatch_command(table, context, std::move(call), std::move(reply));
+  };
+}
+
+CommandHandler make_command_handler(CommandContext& context) {
+  return make_command_handler(context, builtin_command_table());
+}
+
+}  // namespace orvane

@@ -1,0 +1,103 @@
+#include "commands/file_intake.h"
+
+#include "commands/inbox_names.h"
+#include "core/folders.h"
+
+namespace orvane {
+namespace fs = std::filesystem;
+namespace {
+
+// The system's text may come in another encoding; a reply is always UTF-8.
+std::string system_text(const std::error_code& error) { return lossy_utf8(error.message()); }
+
+// Anything whose entry can be read counts, a dangling link included.
+bool name_taken(const fs::path& target) {
+  std::error_code error;
+  (void)fs::symlink_status(target, error);
+  return !error;
+}
+
+// The plain name, or the first free numbered one; the plain name again when
+// all of them are taken.
+fs::path free_target(const fs::path& inbox, const std::string& name) {
+  const fs::path plain = inbox / utf8_path(name);
+  if (!name_taken(plain)) return plain;
+  const fs::path as_path = utf8_path(name);
+  const std::string stem = path_text(as_path.stem());
+  const std::string extension = path_text(as_path.extension());
+  for (int n = 2; n <= 999; ++n) {
+    const fs::path numbered = inbox / utf8_path(stem + " (" + std::to_string(n) + ")" + extension);
+    if (!name_taken(numbered)) return numbered;
+  }
+  return plain;
+}
+
+}  // namespace
+
+void to_json(nlohmann::ordered_json& out, const IngestedFile& file) {
+  out = nlohmann::ordered_json::object();
+  out["name"] = file.name;
+  out["path"] = file.path;
+  out["size"] = file.size;
+}
+
+fs::path inbox_dir() { return local_data_dir() / "inbox"; }
+
+std::expected<IngestedFile, std::string> ingest_file(const std::string& path) {
+  const fs::path source = utf8_path(path);
+  if (refused_source_path(path)) {
+    return std::unexpected("cannot read " + path + ": device paths are not accepted");
+  }
+  std::error_code error;
+  const fs::file_status status = fs::status(source, error);
+  if (error) return std::unexpected("cannot read " + path + ": " + system_text(error));
+  if (fs::is_directory(status)) return std::unexpected(std::string("Folders can't be dropped yet."));
+  std::uintmax_t size = 0;
+  if (fs::is_regular_file(status)) {
+    size = fs::file_size(source, error);
+    if (error) return std::unexpected("cannot read " + path + ": " + system_text(error));
+  }
+
+  const fs::path local = local_data_dir();
+  fs::create_directories(local, error);
+  if (error) return std::unexpected(system_text(error));
+  const fs::path inbox = inbox_dir();
+  fs::create_directories(inbox, error);
+  if (error) return std::unexpected(system_text(error));
+
+  const std::string name = final_component(source).value_or("file");
+  const fs::path target = free_target(inbox, inbox_file_name(name));
+  // The copy lands in the inbox itself, whatever the name held.
+  if (target.parent_path() != inbox) {
+    return std::unexpected("cannot copy: " + name + " is not a plain file name");
+  }
+  // A link in the inbox is replaced, never written through.
+  if (fs::is_symlink(fs::symlink_status(target, error))) fs::remove(target, error);
+  if (!fs::copy_file(source, target, fs::copy_options::overwrite_existing, error) || error) {
+    return std::unexpected("cannot copy: " + system_text(error));
+  }
+
+  // The copy's age counts from its intake, not from the dropped file's time.
+  const auto now = fs::file_time_type::clock::now();
+  fs::last_write_time(target, now, error);
+  prune_inbox(inbox, now);
+  return IngestedFile{name, path_text(target), size};
+}
+
+void prune_inbox(const fs::path& inbox, fs::file_time_type now) {
+  std::error_code error;
+  fs::directory_iterator entries(inbox, error);
+  if (error) return;
+  for (const fs::directory_iterator end; entries != end; entries.increment(error)) {
+    if (error) return;
+    const fs::directory_entry& entry = *entries;
+    std::error_code entry_error;
+    const auto modified = entry.last_write_time(entry_error);
+    if (entry_error || modified > now || now - modified <= INBOX_MAX_AGE) continue;
+    // Deleted as a file: a folder is never removed.
+    if (fs::is_directory(entry.symlink_status(entry_error)) || entry_error) continue;
+    fs::remove(entry.path(), entry_error);
+  }
+}
+
+}  // namespace orvane

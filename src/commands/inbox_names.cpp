@@ -1,0 +1,127 @@
+#include "commands/inbox_names.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+namespace orvane {
+namespace {
+
+bool ascii_iequal(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+// The byte length of the valid UTF-8 sequence at the start, or 0.
+std::size_t valid_sequence(std::string_view s) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return 1;
+  std::size_t length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;   // no overlong forms
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
+  } else {
+    return 0;
+  }
+  if (s.size() < length) return 0;
+  if (byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+  }
+  return length;
+}
+
+}  // namespace
+
+std::string lossy_utf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  while (!bytes.empty()) {
+    const std::size_t length = valid_sequence(bytes);
+    if (length == 0) {
+      out += "\xEF\xBF\xBD";
+      bytes.remove_prefix(1);
+    } else {
+      out.append(bytes.substr(0, length));
+      bytes.remove_prefix(length);
+    }
+  }
+  return out;
+}
+
+std::filesystem::path utf8_path(std::string_view text) {
+  return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string path_text(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return lossy_utf8(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+}
+
+std::optional<std::string> final_component(const std::filesystem::path& path) {
+  std::optional<std::filesystem::path> last;
+  for (const auto& part : path) {
+    if (part.empty() || part == ".") continue;
+    last = part;
+  }
+  if (!last || *last == ".." || *last == path.root_name() || *last == path.root_directory()) {
+    return std::nullopt;
+  }
+  return path_text(*last);
+}
+
+bool is_reserved_windows_name(std::string_view name) {
+  std::string_view base = name.substr(0, name.find('.'));
+  while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
+  for (std::string_view fixed : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
+    if (ascii_iequal(base, fixed)) return true;
+  }
+  if (base.size() < 4) return false;
+  const std::string_view stem = base.substr(0, 3);
+  if (!ascii_iequal(stem, "COM") && !ascii_iequal(stem, "LPT")) return false;
+  const std::string_view digit = base.substr(3);
+  if (digit.size() == 1) return digit[0] >= '0' && digit[0] <= '9';
+  // Windows also reserves the superscript digits one, two and three.
+  return digit == "\xC2\xB9" || digit == "\xC2\xB2" || digit == "\xC2\xB3";
+}
+
+std::string clean_windows_file_name(std::string_view name) {
+  std::string out(name.substr(0, name.find(':')));
+  for (char& c : out) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || std::string_view("<>\"/\\|?*").find(c) != std::string_view::npos) c = '_';
+  }
+  while (!out.empty() && (out.back() == '.' || out.back() == ' ')) out.pop_back();
+  if (out.empty()) return "file";
+  if (is_reserved_windows_name(out)) out.insert(0, "_");
+  return out;
+}
+
+bool is_windows_device_path(std::string_view path) {
+  if (path.size() >= 4 && is_separator(path[0]) && is_separator(path[1]) &&
+      (path[2] == '.' || path[2] == '?') && is_separator(path[3])) {
+    if (path[2] == '.') return true;
+    const std::string_view rest = path.substr(4);
+    const std::string_view root = "GLOBALROOT";
+    return rest.size() >= root.size() && ascii_iequal(rest.substr(0, root.size()), root) &&
+           (rest.size() == root.size() || is_separator(rest[root.size()]));
+  }
+  // The object manager's own prefix.
+  return path.size() >= 4 && is_separator(path[0]) && path[1] == '?' && path[2] == '?' &&
+         is_separator(path[3]);
+}
+
+}  // namespace orvane

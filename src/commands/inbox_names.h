@@ -1,0 +1,42 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orvane {
+
+// The bytes as UTF-8 text, each invalid sequence replaced by U+FFFD.
+std::string lossy_utf8(std::string_view bytes);
+
+// A path from UTF-8 text, on every system; and a path back as UTF-8 text.
+std::filesystem::path utf8_path(std::string_view text);
+std::string path_text(const std::filesystem::path& path);
+
+// The final component of a path as text ("." parts and trailing separators
+// skipped), or nothing when the path ends in "..", a root or nothing at all.
+std::optional<std::string> final_component(const std::filesystem::path& path);
+
+// A name that is safe as one entry of a Windows folder: no alternate-data-
+// stream suffix (from the first ":" on), characters Windows refuses replaced
+// by "_", no trailing dots or blanks, a reserved device name (CON, NUL, COM1,
+// ...) with "_" in front, and "file" when nothing is left.
+std::string clean_windows_file_name(std::string_view name);
+
+// CON, PRN, AUX, NUL, COM0-9, LPT0-9 (also with superscript digits), CONIN$
+// and CONOUT$, in any case, alone or before a dot or blanks.
+bool is_reserved_windows_name(std::string_view name);
+
+// Paths into the Windows device namespace: \\.\..., \\?\GLOBALROOT\...,
+// \??\... (either separator).
+bool is_windows_device_path(std::string_view path);
+
+// The inbox entry name for a dropped file's name: cleaned on Windows, as it
+// is elsewhere.
+std::string inbox_file_name(std::string_view dropped_name);
+
+// Source paths the intake refuses to read: the device namespace on Windows.
+bool refused_source_path(std::string_view path);
+
+}  // namespace orvane

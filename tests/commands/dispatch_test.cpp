@@ -1,0 +1,281 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <map>
+#include <mutex>
+#include <random>
+#include <set>
+#include <thread>
+
+#include "commands/command_table.h"
+#include "commands/dispatch.h"
+#include "command_fixture.h"
+#include "core/links.h"
+
+namespace orvane {
+namespace {
+
+using testing::CommandFixture;
+using testing::Json;
+
+TEST_F(CommandFixture, RegistersTheShellsCommandsByExactName) {
+  const std::set<std::string> names = {
+      "boot", "save_settings", "finish_setup", "set_collapsed", "set_island_rect", "focus_window",
+      "reposition", "quit_app", "log_line", "set_paused", "open_url", "open_settings_window",
+      "open_setup_window", "donate_url", "open_donate_page", "ingest_file", "chat_reset",
+      "secret_present", "secret_set", "secret_clear", "open_n8n"};
+  const CommandTable& table = builtin_command_table();
+  EXPECT_EQ(table.size(), names.size());
+  for (const auto& name : names) {
+    ASSERT_NE(table.find(name), nullptr) << name;
+    EXPECT_EQ(table.find(name)->run, Run::Main) << name;
+  }
+}
+
+// Each case: name, arguments, the exact error text (or none for success).
+TEST_F(CommandFixture, DispatchCases) {
+  const struct {
+    const char* name;
+    Json args;
+    std::optional<std::string> error;
+  } cases[] = {
+      {"Set_Paused", {{"paused", true}}, "Command Set_Paused not found"},
+      {" set_paused", {{"paused", true}}, "Command  set_paused not found"},
+      {"set_paused ", {{"paused", true}}, "Command set_paused  not found"},
+      {"", Json::object(), "Command  not found"},
+      {"chat_send", Json::object(), "Command chat_send not found"},
+      {"set_paused", Json::object(), "invalid args `paused` for command `set_paused`: missing field `paused`"},
+      {"set_paused", {{"paused", "yes"}},
+       "invalid args `paused` for command `set_paused`: invalid type: string \"yes\", expected a boolean"},
+      {"set_paused", {{"paused", 1}},
+       "invalid args `paused` for command `set_paused`: invalid type: integer `1`, expected a boolean"},
+      {"set_paused", {{"paused", nullptr}},
+       "invalid args `paused` for command `set_paused`: invalid type: null, expected a boolean"},
+      {"set_paused", Json::array({true}), "invalid args `paused` for command `set_paused`: missing field `paused`"},
+      {"set_paused", {{"paused", false}, {"extra", {1, 2}}}, std::nullopt},
+      {"set_island_rect", {{"y", "a"}, {"x", "b"}},
+       "invalid args `x` for command `set_island_rect`: invalid type: string \"b\", expected f64"},
+      {"set_island_rect", {{"x", 1}, {"y", 2.5}, {"height", true}},
+       "invalid args `width` for command `set_island_rect`: missing field `width`"},
+      {"set_island_rect", {{"x", 1}, {"y", 2.5}, {"width", -3}, {"height", 0}}, std::nullopt},
+      {"secret_set", {{"value", 5}}, "invalid args `key` for command `secret_set`: missing field `key`"},
+      {"finish_setup", {{"connections", {{"claude", 1}}}},
+       "invalid args `connections` for command `finish_setup`: invalid type: integer `1`, expected a string"},
+      {"finish_setup", {{"connections", Json::array()}},
+       "invalid args `connections` for command `finish_setup`: invalid type: sequence, expected a map"},
+      {"save_settings", {{"settings", Json::object()}},
+       "invalid args `settings` for command `save_settings`: missing field `soundEnabled`"},
+      {"log_line", {{"message", {{"nested", "map"}}}},
+       "invalid args `message` for command `log_line`: invalid type: map, expected a string"},
+      {"boot", "not an object", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const CommandResult reply = call(c.name, c.args);
+    if (c.error) {
+      ASSERT_FALSE(reply.has_value()) << c.name << " " << c.args.dump();
+      EXPECT_EQ(reply.error(), *c.error);
+    } else {
+      EXPECT_TRUE(reply.has_value()) << c.name << " " << c.args.dump() << " " << reply.error();
+    }
+  }
+}
+
+TEST_F(CommandFixture, ABadArgumentRunsNoBody) {
+  EXPECT_FALSE(call("set_island_rect", {{"x", 1}, {"y", 2}, {"width", 3}, {"height", "4"}}).has_value());
+  EXPECT_EQ(shared.island->rect, IslandRect{});
+  EXPECT_FALSE(call("set_paused", {{"paused", "true"}}).has_value());
+  EXPECT_FALSE(PAUSED.load());
+}
+
+TEST_F(CommandFixture, DispatchAnswersWhetherTheNameIsKnown) {
+  int replies = 0;
+  const auto count = [&](CommandResult) { ++replies; };
+  EXPECT_TRUE(dispatch_command(context, CommandCall{"island", "donate_url", Json::object()}, count));
+  EXPECT_FALSE(dispatch_command(context, CommandCall{"island", "DONATE_URL", Json::object()}, count));
+  EXPECT_EQ(replies, 2);
+}
+
+// Replies from tasks arrive on other threads, in any order.
+class Replies {
+ public:
+  void add(std::string id, CommandResult result) {
+    std::lock_guard guard(lock_);
+    order_.push_back(id);
+    results_[std::move(id)].push_back(std::move(result));
+    changed_.notify_all();
+  }
+  bool wait_for(std::size_t count) {
+    std::unique_lock guard(lock_);
+    return changed_.wait_for(guard, std::chrono::seconds(10), [&] { return order_.size() >= count; });
+  }
+  std::vector<std::string> order() {
+    std::lock_guard guard(lock_);
+    return order_;
+  }
+  std::vector<CommandResult> of(const std::string& id) {
+    std::lock_guard guard(lock_);
+    return results_[id];
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::vector<std::string> order_;
+  std::map<std::string, std::vector<CommandResult>> results_;
+};
+
+TEST_F(CommandFixture, TaskCommandsReplyWhenTheyFinishInWhateverOrder) {
+  std::promise<void> release_slow;
+  std::shared_future<void> slow_may_finish = release_slow.get_future().share();
+  CommandTable table;
+  table.add(command("slow", Run::Blocking, [slow_may_finish](CommandContext&, const std::string& text) {
+    slow_may_finish.wait();
+    return "slow " + text;
+  }, Arg<std::string>{"text"}));
+  table.add(command("fast", Run::Task, [](CommandContext&, double n) { return n * 2; }, Arg<double>{"n"}));
+
+  Replies replies;
+  const auto handler = make_command_handler(context, table);
+  handler(CommandCall{"island", "slow", {{"text", "a"}}}, [&](CommandResult r) { replies.add("slow", r); });
+  handler(CommandCall{"island", "fast", {{"n", 21}}}, [&](CommandResult r) { replies.add("fast", r); });
+  ASSERT_TRUE(replies.wait_for(1));
+  EXPECT_EQ(replies.order(), std::vector<std::string>{"fast"});
+  release_slow.set_value();
+  ASSERT_TRUE(replies.wait_for(2));
+  EXPECT_EQ(replies.order(), (std::vector<std::string>{"fast", "slow"}));
+  EXPECT_EQ(replies.of("fast").at(0).value(), Json(42.0));
+  EXPECT_EQ(replies.of("slow").at(0).value(), Json("slow a"));
+}
+
+TEST_F(CommandFixture, ATaskReadsItsArgumentsOnTheRuntimeAndReportsTheFirstBadOne) {
+  bool ran = false;
+  CommandTable table;
+  table.add(command("pick", Run::Task, [&ran](CommandContext&, Provider, bool) { ran = true; },
+                    Arg<Provider>{"provider"}, Arg<bool>{"flag"}));
+  Replies replies;
+  std::thread::id replied_on;
+  const auto main_thread = std::this_thread::get_id();
+  EXPECT_TRUE(dispatch_command(table, context, CommandCall{"island", "pick", {{"flag", 3}, {"provider", "Claude"}}},
+                               [&](CommandResult r) {
+                                 replied_on = std::this_thread::get_id();
+                                 replies.add("pick", r);
+                               }));
+  ASSERT_TRUE(replies.wait_for(1));
+  EXPECT_NE(replied_on, main_thread);
+  EXPECT_EQ(replies.of("pick").at(0).error(),
+            "invalid args `provider` for command `pick`: unknown variant `Claude`, expected one of "
+            "`claude`, `search`, `chatgpt`, `cursor`, `copilot`");
+  EXPECT_FALSE(ran);
+}
+
+TEST_F(CommandFixture, ProviderArgumentsReadTheExactIds) {
+  std::vector<Provider> seen;
+  CommandTable table;
+  table.add(command("which", Run::Main, [&seen](CommandContext&, Provider p) { seen.push_back(p); },
+                    Arg<Provider>{"provider"}));
+  const auto handler = make_command_handler(context, table);
+  std::vector<CommandResult> results;
+  for (const char* id : {"claude", "search", "chatgpt", "cursor", "copilot", "codex", ""}) {
+    handler(CommandCall{"island", "which", {{"provider", id}}}, [&](CommandResult r) { results.push_back(r); });
+  }
+  EXPECT_EQ(seen, (std::vector<Provider>{Provider::Claude, Provider::Search, Provider::ChatGpt,
+                                         Provider::Cursor, Provider::Copilot}));
+  ASSERT_EQ(results.size(), 7u);
+  EXPECT_TRUE(results[4].has_value());
+  EXPECT_FALSE(results[5].has_value());
+  EXPECT_FALSE(results[6].has_value());
+}
+
+TEST_F(CommandFixture, ABodyThatThrowsStillGetsOneErrorReply) {
+  CommandTable table;
+  table.add(command("boom", Run::Main, [](CommandContext&) -> int { throw std::runtime_error("broken"); }));
+  table.add(command("boom_task", Run::Task, [](CommandContext&) -> int { throw 7; }));
+  Replies replies;
+  const auto handler = make_command_handler(context, table);
+  handler(CommandCall{"island", "boom", Json::object()}, [&](CommandResult r) { replies.add("boom", r); });
+  handler(CommandCall{"island", "boom_task", Json::object()}, [&](CommandResult r) { replies.add("task", r); });
+  ASSERT_TRUE(replies.wait_for(2));
+  EXPECT_EQ(replies.of("boom").at(0).error(), "broken");
+  EXPECT_EQ(replies.of("task").at(0).error(), "command `boom_task` failed");
+}
+
+// Random names and argument objects: every call gets exactly one reply, and
+// each reply is a success or one of the known error forms.
+TEST_F(CommandFixture, ThousandsOfRandomCallsEachGetExactlyOneWellFormedReply) {
+  std::mt19937 random(20240607);
+  const std::vector<std::string> names = {
+      "boot", "save_settings", "finish_setup", "set_collapsed", "set_island_rect", "focus_window",
+      "reposition", "quit_app", "log_line", "set_paused", "open_url", "open_settings_window",
+      "open_setup_window", "donate_url", "open_donate_page", "ingest_file", "chat_reset",
+      "secret_present", "secret_set", "secret_clear", "open_n8n", "chat_send", "Boot", "boot ", ""};
+  const std::vector<std::string> keys = {"settings", "connections", "collapsed", "x", "y", "width",
+                                         "height", "focused", "message", "paused", "url", "path",
+                                         "key", "value", "provider", "other"};
+  const std::vector<std::string> texts = {"", "github-token", "n8n-url", "https://example.com",
+                                          "primary", "cursor", "/", ".", "no/such/file", "\xEC\x95\x88"};
+  std::function<Json(int)> value = [&](int depth) -> Json {
+    switch (random() % (depth > 2 ? 5 : 7)) {
+      case 0: return nullptr;
+      case 1: return random() % 2 == 0;
+      case 2: return static_cast<double>(static_cast<int>(random() % 2001) - 1000) / 8;
+      case 3: return static_cast<int>(random() % 100) - 50;
+      case 4: return texts[random() % texts.size()];
+      case 5: {
+        Json list = Json::array();
+        for (unsigned i = random() % 4; i > 0; --i) list.push_back(value(depth + 1));
+        return list;
+      }
+      default: {
+        Json object = Json::object();
+        for (unsigned i = random() % 4; i > 0; --i) object[keys[random() % keys.size()]] = value(depth + 1);
+        return object;
+      }
+    }
+  };
+  const auto known_error = [&](const std::string& name, const std::string& text) {
+    if (text == "Command " + name + " not found") return true;
+    if (text.starts_with("invalid args `") && text.find("` for command `" + name + "`: ") != std::string::npos) {
+      return true;
+    }
+    if (name == "ingest_file") {
+      return text.starts_with("cannot read ") || text == "Folders can't be dropped yet." ||
+             text.starts_with("cannot copy: ");
+    }
+    return (name == "secret_set" || name == "secret_clear") && text.starts_with("unknown key ");
+  };
+  const std::set<std::string> known(names.begin(), names.end() - 4);
+  for (int i = 0; i < 4000; ++i) {
+    const std::string name = names[random() % names.size()];
+    Json args = random() % 10 == 0 ? value(0) : Json::object();
+    if (args.is_object()) {
+      for (unsigned k = random() % 5; k > 0; --k) args[keys[random() % keys.size()]] = value(1);
+    }
+    int replies = 0;
+    CommandResult result;
+    const bool found = dispatch_command(context, CommandCall{"island", name, args}, [&](CommandResult r) {
+      ++replies;
+      result = std::move(r);
+    });
+    ASSERT_EQ(replies, 1) << name << " " << args.dump();
+    EXPECT_EQ(found, known.contains(name));
+    if (result) {
+      const Json& value = *result;
+      if (name == "boot" || name == "ingest_file") {
+        EXPECT_TRUE(value.is_object()) << name;
+      } else if (name == "secret_present") {
+        EXPECT_TRUE(value.is_boolean());
+      } else if (name == "donate_url") {
+        EXPECT_EQ(value, Json(donate_url()));
+      } else {
+        EXPECT_TRUE(value.is_null()) << name << " " << value.dump();
+      }
+    } else {
+      EXPECT_TRUE(known_error(name, result.error())) << name << " " << args.dump() << " " << result.error();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orvane

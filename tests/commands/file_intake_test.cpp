@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include "command_fixture.h"
+#include "commands/file_intake.h"
+#include "commands/inbox_names.h"
+
+namespace orvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::CommandFixture;
+using testing::Json;
+using testing::read_file;
+using testing::write_file;
+
+using namespace std::chrono_literals;
+
+class Ingest : public CommandFixture {
+ protected:
+  fs::path inbox() const { return folders.local() / "Orvane" / "inbox"; }
+  fs::path dropped(const std::string& name, const std::string& text = "data") {
+    const fs::path path = folders.root.path() / "docs" / name;
+    write_file(path, text);
+    return path;
+  }
+  CommandResult ingest(const fs::path& path) { return call("ingest_file", {{"path", path.string()}}); }
+};
+
+TEST_F(Ingest, CopiesUnderTheFirstFreeNumberedName) {
+  write_file(inbox() / "report.pdf", "old");
+  write_file(inbox() / "report (2).pdf", "old");
+  const fs::path source = dropped("report.pdf", "twelve bytes");
+  const Json reply = ingest(source).value();
+  EXPECT_EQ(reply.dump(), Json({{"name", "report.pdf"},
+                                {"path", (inbox() / "report (3).pdf").string()},
+                                {"size", 12}})
+                              .dump());
+  EXPECT_EQ(read_file(inbox() / "report (3).pdf"), "twelve bytes");
+  EXPECT_EQ(read_file(inbox() / "report.pdf"), "old");
+}
+
+TEST_F(Ingest, NumbersNamesWithoutExtensionAndRepeatedDrops) {
+  const fs::path notes = dropped("notes");
+  EXPECT_EQ(ingest(notes).value()["path"], (inbox() / "notes").string());
+  EXPECT_EQ(ingest(notes).value()["path"], (inbox() / "notes (2)").string());
+  const Json third = ingest(notes).value();
+  EXPECT_EQ(third["name"], "notes");
+  EXPECT_EQ(third["path"], (inbox() / "notes (3)").string());
+  const fs::path archive = dropped("a.tar.gz");
+  ingest(archive);
+  EXPECT_EQ(ingest(archive).value()["path"], (inbox() / "a.tar (2).gz").string());
+}
+
+TEST_F(Ingest, AFolderAndAMissingPathFailWithoutCreatingAnything) {
+  fs::create_directories(folders.root.path() / "folder");
+  EXPECT_EQ(ingest(folders.root.path() / "folder").error(), "Folders can't be dropped yet.");
+  const std::string missing = (folders.root.path() / "gone.txt").string();
+  EXPECT_EQ(call("ingest_file", {{"path", missing}}).error(),
+            "cannot read " + missing + ": No such file or directory");
+  EXPECT_FALSE(fs::exists(folders.local()));
+}
+
+TEST_F(Ingest, AnInboxThatCannotBeCreatedFailsWithTheBareSystemText) {
+  write_file(folders.local() / "Orvane" / "inbox", "a file in the way");
+  const auto reply = ingest(dropped("x.txt"));
+  ASSERT_FALSE(reply.has_value());
+  EXPECT_EQ(reply.error(), std::make_error_code(std::errc::not_a_directory).message());
+}
+
+TEST_F(Ingest, ACopyThatFailsReportsIt) {
+  // A sub-folder holding the plain name and all 998 numbered ones: the plain
+  // name is the target, and a folder cannot be replaced by the copy.
+  fs::create_directories(inbox() / "x.txt");
+  for (int n = 2; n <= 999; ++n) fs::create_directories(inbox() / ("x (" + std::to_string(n) + ").txt"));
+  const auto reply = ingest(dropped("x.txt"));
+  ASSERT_FALSE(reply.has_value());
+  EXPECT_TRUE(reply.error().starts_with("cannot copy: ")) << reply.error();
+}
+
+TEST_F(Ingest, AllNumberedNamesTakenReplacesThePlainFile) {
+  write_file(inbox() / "y.txt", "old");
+  for (int n = 2; n <= 999; ++n) write_file(inbox() / ("y (" + std::to_string(n) + ").txt"), "old");
+  EXPECT_EQ(ingest(dropped("y.txt", "new")).value()["path"], (inbox() / "y.txt").string());
+  EXPECT_EQ(read_file(inbox() / "y.txt"), "new");
+}
+
+TEST_F(Ingest, ALinkInTheInboxIsReplacedNotWrittenThrough) {
+  const fs::path outside = folders.root.path() / "outside.txt";
+  write_file(outside, "keep");
+  fs::create_directories(inbox());
+  fs::create_symlink(outside, inbox() / "z.txt");
+  for (int n = 2; n <= 999; ++n) fs::create_symlink(outside, inbox() / ("z (" + std::to_string(n) + ").txt"));
+  ASSERT_TRUE(ingest(dropped("z.txt", "dropped")).has_value());
+  EXPECT_EQ(read_file(outside), "keep");
+  EXPECT_FALSE(fs::is_symlink(inbox() / "z.txt"));
+  EXPECT_EQ(read_file(inbox() / "z.txt"), "dropped");
+}
+
+TEST_F(Ingest, TheCopyOfAYearOldFileIsStampedNowAndSurvivesItsOwnSweep) {
+  const fs::path old = dropped("old.txt");
+  fs::last_write_time(old, fs::file_time_type::clock::now() - 365 * 24h);
+  write_file(inbox() / "stale.txt", "s");
+  fs::last_write_time(inbox() / "stale.txt", fs::file_time_type::clock::now() - INBOX_MAX_AGE - 1h);
+  write_file(inbox() / "fresh.txt", "f");
+  fs::last_write_time(inbox() / "fresh.txt", fs::file_time_type::clock::now() - INBOX_MAX_AGE + 1h);
+  const auto before = fs::file_time_type::clock::now();
+  ASSERT_TRUE(ingest(old).has_value());
+  EXPECT_TRUE(fs::exists(inbox() / "old.txt"));
+  EXPECT_GE(fs::last_write_time(inbox() / "old.txt"), before - 1s);
+  EXPECT_FALSE(fs::exists(inbox() / "stale.txt"));
+  EXPECT_TRUE(fs::exists(inbox() / "fresh.txt"));
+}
+
+TEST(PruneInbox, SevenDaysExactlyStaysAMomentMoreGoesAndFoldersStay) {
+  testing::TempDir dir;
+  const fs::path inbox = dir.path();
+  const auto now = std::chrono::floor<std::chrono::seconds>(fs::file_time_type::clock::now());
+  const auto entry = [&](const std::string& name, fs::file_time_type time, bool folder = false) {
+    if (folder) {
+      fs::create_directories(inbox / name);
+    } else {
+      write_file(inbox / name, "x");
+    }
+    fs::last_write_time(inbox / name, time);
+  };
+  entry("boundary", now - INBOX_MAX_AGE);
+  entry("older", now - INBOX_MAX_AGE - 1s);
+  entry("future", now + 24h);
+  entry("old-folder", now - 30 * 24h, true);
+  write_file(inbox / "old-folder" / "inside", "x");
+  fs::last_write_time(inbox / "old-folder" / "inside", now - 30 * 24h);
+  fs::create_symlink(inbox / "nowhere", inbox / "dangling");
+  prune_inbox(inbox, now);
+  EXPECT_TRUE(fs::exists(inbox / "boundary"));
+  EXPECT_FALSE(fs::exists(inbox / "older"));
+  EXPECT_TRUE(fs::exists(inbox / "future"));
+  EXPECT_TRUE(fs::exists(inbox / "old-folder" / "inside"));
+  EXPECT_TRUE(fs::is_symlink(inbox / "dangling"));
+  prune_inbox(inbox / "missing", now);  // nothing to list: nothing happens
+}
+
+TEST(InboxNames, FinalComponentAndLossyText) {
+  EXPECT_EQ(final_component("/a/b/report.pdf"), "report.pdf");
+  EXPECT_EQ(final_component("/a/b/."), "b");
+  EXPECT_EQ(final_component("notes"), "notes");
+  EXPECT_EQ(final_component("/"), std::nullopt);
+  EXPECT_EQ(final_component("/a/.."), std::nullopt);
+  EXPECT_EQ(final_component(""), std::nullopt);
+  EXPECT_EQ(lossy_utf8("a\xFF" "b\xC3"), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+  EXPECT_EQ(lossy_utf8("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ(lossy_utf8("\xEC\x95\x88\xF0\x9F\x98\x80"), "\xEC\x95\x88\xF0\x9F\x98\x80");
+}
+
+TEST(InboxNames, WindowsNamesAreCleaned) {
+  const struct {
+    const char* dropped;
+    const char* cleaned;
+  } cases[] = {
+      {"report.pdf", "report.pdf"},
+      {"report.pdf:hidden", "report.pdf"},
+      {"report.pdf::$DATA", "report.pdf"},
+      {"CON", "_CON"},
+      {"con.txt", "_con.txt"},
+      {"Nul .tar.gz", "_Nul .tar.gz"},
+      {"COM1", "_COM1"},
+      {"lpt9.log", "_lpt9.log"},
+      {"COM\xC2\xB9", "_COM\xC2\xB9"},
+      {"CONOUT$", "_CONOUT$"},
+      {"COM10", "COM10"},
+      {"CONSOLE.txt", "CONSOLE.txt"},
+      {"name. . ", "name"},
+      {"...", "file"},
+      {":stream", "file"},
+      {"a<b>c|d?e*f\"g\x01.txt", "a_b_c_d_e_f_g_.txt"},
+      {"\xEB\xB3\xB4\xEA\xB3\xA0\xEC\x84\x9C.docx", "\xEB\xB3\xB4\xEA\xB3\xA0\xEC\x84\x9C.docx"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(clean_windows_file_name(c.dropped), c.cleaned) << c.dropped;
+}
+
+TEST(InboxNames, WindowsDeviceNamespacePathsAreRecognised) {
+  for (const char* device : {R"(\\.\PhysicalDrive0)", R"(\\.\C:\x.txt)", "//./pipe/x",
+                             R"(\\?\GLOBALROOT\Device\HarddiskVolume1\x)", R"(\\?\globalroot)",
+                             R"(\??\C:\x)"}) {
+    EXPECT_TRUE(is_windows_device_path(device)) << device;
+  }
+  for (const char* file : {R"(C:\Docs\report.pdf)", R"(\\server\share\a.txt)", R"(\\?\C:\long\path.txt)",
+                           R"(\\?\UNC\server\share\a)", R"(\\?\GLOBALROOTS\x)", "/home/u/a.txt", ""}) {
+    EXPECT_FALSE(is_windows_device_path(file)) << file;
+  }
+}
+
+}  // namespace
+}  // namespace orvane

@@ -45,12 +45,21 @@ void AsyncRuntime::spawn_blocking(std::function<void()> task) {
     std::lock_guard guard(impl_->blocking_lock);
     ++impl_->blocking_running;
   }
-  std::thread([impl = impl_.get(), task = std::move(task)] {
-    task();
+  auto finished = [impl = impl_.get()] {
     std::lock_guard guard(impl->blocking_lock);
     --impl->blocking_running;
     impl->blocking_done.notify_all();
-  }).detach();
+  };
+  try {
+    std::thread([task = std::move(task), finished] {
+      task();
+      finished();
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread could be made: count the task as ended so that the
+    // destructor does not wait for it forever.
+    finished();
+  }
 }
 
 void AsyncRuntime::schedule_after(std::chrono::milliseconds delay, std::function<void()> task) {

@@ -8,7 +8,7 @@ namespace orvane {
 
 // What one run of an agent yields.
 struct Answer {
-  std::string text;  // the answer as the runner extracted it
+  std::string text;                       // the answer as the runner extracted it
   std::optional<std::string> session_id;  // the conversation to resume next time
 };
 struct Failed {

@@ -5,7 +5,8 @@
 namespace orvane {
 namespace {
 
-constexpr std::array<std::string_view, 5> IDS = {"claude", "search", "chatgpt", "cursor", "copilot"};
+constexpr std::array<std::string_view, 5> IDS = {"claude", "search", "chatgpt", "cursor",
+                                                 "copilot"};
 
 }  // namespace
 

@@ -16,7 +16,8 @@ constexpr std::string_view IDENTITY_END = " engine. Respond in the user's langua
 
 constexpr std::string_view CLAUDE_PART =
     "You have web search access and can help with absolutely anything \u2014 research, coding, "
-    "finding places, recommendations, tasks, questions. Be thorough and complete \u2014 use as much "
+    "finding places, recommendations, tasks, questions. Be thorough and complete \u2014 use as "
+    "much "
     "detail as the task requires. ";
 constexpr std::string_view SEARCH_PART =
     "You are in search mode. For every message, ALWAYS search the web first with WebSearch (and "
@@ -67,8 +68,8 @@ std::string system_prompt(Provider provider) {
 }
 
 bool is_image(const std::filesystem::path& path) {
-  static constexpr std::array<std::string_view, 6> IMAGES = {"png",  "jpg", "jpeg",
-                                                             "gif",  "webp", "bmp"};
+  static constexpr std::array<std::string_view, 6> IMAGES = {"png", "jpg",  "jpeg",
+                                                             "gif", "webp", "bmp"};
   const std::u8string extension = path.extension().u8string();
   if (extension.size() < 2) return false;  // none, or a name that only ends in a dot
   std::string lower;

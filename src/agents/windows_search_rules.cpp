@@ -53,7 +53,8 @@ std::optional<std::filesystem::path> find_on_path(std::string_view name, const E
   }
   for (const std::string& folder : split_path_list(*path)) {
     for (const std::string& extension : parts) {
-      if (auto found = file_if_present(env_path(folder) / env_path(std::string(name) + extension))) {
+      if (auto found =
+              file_if_present(env_path(folder) / env_path(std::string(name) + extension))) {
         return found;
       }
     }

@@ -1,6 +1,7 @@
+#include "agents/cli_runner.h"
+
 #include <gtest/gtest.h>
 
-#include "agents/cli_runner.h"
 #include "fakes/fake_process_runner.h"
 
 namespace orvane {
@@ -17,8 +18,7 @@ TEST(RunCli, EachFailureBecomesOneSentenceNamingTheProgram) {
       {ChildFault::Start, "Claude Code를 실행하지 못했어요: reason"},
       {ChildFault::Write, "Claude Code에 질문을 보내지 못했어요: reason"},
       {ChildFault::Wait, "Claude Code 실행 중 오류: reason"},
-      {ChildFault::Timeout,
-       "Claude Code 응답이 240초 넘게 걸려서 중단했어요. 다시 시도해 주세요."},
+      {ChildFault::Timeout, "Claude Code 응답이 240초 넘게 걸려서 중단했어요. 다시 시도해 주세요."},
   };
   for (const Case& c : cases) {
     FakeProcessRunner runner;

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <map>
+
+#include <gtest/gtest.h>
 
 #include "agents/locate.h"
 #include "agents/windows_search_rules.h"
@@ -49,15 +49,25 @@ TEST(WindowsRules, PathSearchTriesEachFolderWithEachExtension) {
   };
   const std::vector<Case> cases = {
       {"default list, in order, in the first folder first",
-       {"a/claude.cmd", "a/claude.exe", "b/claude.com"}, std::nullopt, "a/claude.exe"},
-      {"default list begins with .com", {"a/claude.com", "a/claude.exe"}, std::nullopt,
+       {"a/claude.cmd", "a/claude.exe", "b/claude.com"},
+       std::nullopt,
+       "a/claude.exe"},
+      {"default list begins with .com",
+       {"a/claude.com", "a/claude.exe"},
+       std::nullopt,
        "a/claude.com"},
-      {"the next folder only after all extensions", {"a/claude.bat", "b/claude.com"},
-       std::nullopt, "a/claude.bat"},
-      {"empty parts skipped, parts lower-cased", {"a/claude.cmd", "b/claude.exe"},
-       std::string(";;.EXE;"), "b/claude.exe"},
-      {"a folder with the file's name is passed over", {"-a/claude.exe", "b/claude.exe"},
-       std::nullopt, "b/claude.exe"},
+      {"the next folder only after all extensions",
+       {"a/claude.bat", "b/claude.com"},
+       std::nullopt,
+       "a/claude.bat"},
+      {"empty parts skipped, parts lower-cased",
+       {"a/claude.cmd", "b/claude.exe"},
+       std::string(";;.EXE;"),
+       "b/claude.exe"},
+      {"a folder with the file's name is passed over",
+       {"-a/claude.exe", "b/claude.exe"},
+       std::nullopt,
+       "b/claude.exe"},
       {"never the bare name", {"a/claude", "b/claude.txt"}, std::nullopt, "none"},
       {"only the listed extensions", {"a/claude.exe"}, std::string(".CMD"), "none"},
   };
@@ -123,23 +133,32 @@ TEST(WindowsRules, CursorAgentVersionsFolder) {
   };
   const std::vector<Case> cases = {
       {"no versions folder: not found, whatever else lies around",
-       {"bin/cursor-agent.exe", "cursor-agent.cmd"}, false, "none", {}},
+       {"bin/cursor-agent.exe", "cursor-agent.cmd"},
+       false,
+       "none",
+       {}},
       {"numeric order, not text order",
        {"versions/2025.9.30-x/node.exe", "versions/2025.9.30-x/index.js",
         "versions/2025.10.1-y/node.exe", "versions/2025.10.1-y/index.js"},
-       true, "local/cursor-agent/versions/2025.10.1-y/node.exe",
+       true,
+       "local/cursor-agent/versions/2025.10.1-y/node.exe",
        {"local/cursor-agent/versions/2025.10.1-y/index.js"}},
       {"a newer incomplete version is passed over",
        {"versions/2025.9.30-x/node.exe", "versions/2025.9.30-x/index.js",
         "versions/2026.1.1-z/node.exe"},
-       true, "local/cursor-agent/versions/2025.9.30-x/node.exe",
+       true,
+       "local/cursor-agent/versions/2025.9.30-x/node.exe",
        {"local/cursor-agent/versions/2025.9.30-x/index.js"}},
       {"only incomplete versions: PATH first",
-       {"versions/2026.1.1-z/index.js", "bin/cursor-agent.exe", "cursor-agent.cmd"}, true,
-       "bin/cursor-agent.exe", {}},
+       {"versions/2026.1.1-z/index.js", "bin/cursor-agent.exe", "cursor-agent.cmd"},
+       true,
+       "bin/cursor-agent.exe",
+       {}},
       {"only incomplete versions: then the base folder's batch file",
-       {"versions/2026.1.1-z/node.exe", "cursor-agent.cmd"}, true,
-       "local/cursor-agent/cursor-agent.cmd", {}},
+       {"versions/2026.1.1-z/node.exe", "cursor-agent.cmd"},
+       true,
+       "local/cursor-agent/cursor-agent.cmd",
+       {}},
       {"empty versions folder and nothing else", {}, true, "none", {}},
   };
   for (const Case& c : cases) {

@@ -1,11 +1,12 @@
-#include <gtest/gtest.h>
-#include <signal.h>
+#include "platform/linux/process_runner_linux.h"
 
 #include <fstream>
 #include <thread>
 
+#include <gtest/gtest.h>
+#include <signal.h>
+
 #include "agents/cli_runner.h"
-#include "platform/linux/process_runner_linux.h"
 #include "support/temp_env.h"
 
 namespace orvane {
@@ -79,13 +80,16 @@ TEST(ChildProcess, MegabytesOnStandardErrorBeforeTheAnswer) {
 TEST(ChildProcess, StandardInputIsAPipeForAnyTextAndTheNullDeviceForNone) {
   EXPECT_EQ(run(fixture("stdin_kind.sh"), std::nullopt)->stdout_text, "other:eof\n");
   EXPECT_EQ(run(fixture("stdin_kind.sh"), std::string())->stdout_text, "pipe:eof\n");
-  EXPECT_EQ(run(fixture("stdin_kind.sh"), std::string("hello\n"))->stdout_text, "pipe:line:hello\n");
+  EXPECT_EQ(run(fixture("stdin_kind.sh"), std::string("hello\n"))->stdout_text,
+            "pipe:line:hello\n");
 }
 
 TEST(ChildProcess, InvalidBytesAndExitCodes) {
   const auto bytes = run(fixture("invalid_byte.sh"), std::nullopt);
   ASSERT_TRUE(bytes);
-  EXPECT_EQ(bytes->stdout_text, "abc\uFFFD" "def");
+  EXPECT_EQ(bytes->stdout_text,
+            "abc\uFFFD"
+            "def");
 
   const auto failed = run(fixture("fails_with_text.sh"), std::nullopt);
   ASSERT_TRUE(failed) << "a non-zero exit is output, not an error";
@@ -123,8 +127,8 @@ TEST(ChildProcess, TimeOutEndsTheChildAndItsGrandchild) {
   TempDir folder;
   const fs::path grandchild = folder.path() / "grandchild";
   const fs::path child = folder.path() / "child";
-  const auto got = run(fixture("starts_grandchild.sh", {grandchild.string(), child.string()}),
-                       std::nullopt, 1s);
+  const auto got =
+      run(fixture("starts_grandchild.sh", {grandchild.string(), child.string()}), std::nullopt, 1s);
   ASSERT_FALSE(got);
   EXPECT_EQ(got.error(), "Test 응답이 1초 넘게 걸려서 중단했어요. 다시 시도해 주세요.");
   const pid_t child_pid = read_pid(child);

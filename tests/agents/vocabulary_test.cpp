@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <nlohmann/json.hpp>
 
 #include "agents/provider.h"
@@ -20,11 +19,13 @@ TEST(SystemPrompt, NamesTheEngineAndHoldsTheProvidersPart) {
   EXPECT_NE(search.find("up-to-date information \u2014 never answer"), std::string::npos);
 
   const std::string cursor = system_prompt(Provider::Cursor);
-  EXPECT_TRUE(cursor.starts_with("You are Orvane, a personal AI assistant living at the top of "
-                                 "the user's screen."));
-  EXPECT_TRUE(cursor.ends_with("with the Cursor engine. Respond in the user's language. Be "
-                               "thorough and complete. No markdown formatting (no **, no ##, no "
-                               "bullet dashes). Use plain text with line breaks."));
+  EXPECT_TRUE(
+      cursor.starts_with("You are Orvane, a personal AI assistant living at the top of "
+                         "the user's screen."));
+  EXPECT_TRUE(
+      cursor.ends_with("with the Cursor engine. Respond in the user's language. Be "
+                       "thorough and complete. No markdown formatting (no **, no ##, no "
+                       "bullet dashes). Use plain text with line breaks."));
 
   const std::string claude = system_prompt(Provider::Claude);
   EXPECT_NE(claude.find("Claude engine. Respond in the user's language. You have web search "
@@ -61,12 +62,15 @@ TEST(Utf8, InvalidSequencesBecomeReplacementCharacters) {
     std::string text;
   };
   const Case cases[] = {
-      {"abc\xFF" "def", "abc\uFFFD" "def"},
+      {"abc\xFF"
+       "def",
+       "abc\uFFFD"
+       "def"},
       {"plain 한글 \u2014", "plain 한글 \u2014"},
-      {"\xE2\x80", "\uFFFD"},                   // a cut-short sequence is one replacement
+      {"\xE2\x80", "\uFFFD"},  // a cut-short sequence is one replacement
       {"\xE2\x80x", "\uFFFDx"},
-      {"\xC0\xAF", "\uFFFD\uFFFD"},             // overlong form
-      {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},   // surrogate
+      {"\xC0\xAF", "\uFFFD\uFFFD"},            // overlong form
+      {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},  // surrogate
       {"\xF0\x9F\x98\x80", "\U0001F600"},
       {"\xF4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},  // beyond U+10FFFF
   };

@@ -12,8 +12,8 @@ namespace orvane {
 // One hidden child program to start.
 struct ChildCommand {
   std::filesystem::path program;
-  std::vector<std::string> args;  // UTF-8, in order, without the program itself
-  std::filesystem::path working_dir;  // empty: the current folder
+  std::vector<std::string> args;        // UTF-8, in order, without the program itself
+  std::filesystem::path working_dir;    // empty: the current folder
   std::vector<std::string> env_remove;  // variables the child does not inherit
 };
 

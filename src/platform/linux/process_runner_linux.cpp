@@ -1,5 +1,10 @@
 #include "platform/linux/process_runner_linux.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+#include <utility>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -7,11 +12,6 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <system_error>
-#include <utility>
 
 #include "core/environment.h"
 
@@ -213,6 +213,12 @@ int remaining_ms(Clock::time_point deadline) {
 std::expected<ChildExit, ChildFailure> LinuxProcessRunner::run(
     const ChildCommand& command, const std::optional<std::string>& input,
     std::chrono::milliseconds timeout) {
+  // An argument is handed over up to its first NUL only: refused rather than cut.
+  for (const std::string& arg : command.args) {
+    if (arg.find('\0') != std::string::npos) {
+      return std::unexpected(ChildFailure{ChildFault::Start, "an argument holds a NUL character"});
+    }
+  }
   SigpipeBlock no_sigpipe;
 
   // 1. The standard streams: a pipe or the null device for the input, pipes
@@ -282,7 +288,8 @@ std::expected<ChildExit, ChildFailure> LinuxProcessRunner::run(
     const Clock::time_point write_deadline = Clock::now() + timeout;
     std::size_t written = 0;
     while (written < input->size()) {
-      pollfd fds[3] = {{in.get(), POLLOUT, 0}, {out.fd.get(), POLLIN, 0}, {err.fd.get(), POLLIN, 0}};
+      pollfd fds[3] = {
+          {in.get(), POLLOUT, 0}, {out.fd.get(), POLLIN, 0}, {err.fd.get(), POLLIN, 0}};
       const int wait_ms = remaining_ms(write_deadline);
       if (wait_ms == 0) return failure(ChildFault::Timeout, ETIMEDOUT);
       const int ready = ::poll(fds, 3, wait_ms);

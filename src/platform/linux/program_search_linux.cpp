@@ -1,9 +1,9 @@
 // The agent finders of the Linux build: PATH split at ":", programs by their
 // bare name with the execute bit, and the places the agents' Linux installers
 // and npm use.
-#include <unistd.h>
-
 #include <fstream>
+
+#include <unistd.h>
 
 #include "agents/locate.h"
 #include "core/environment.h"

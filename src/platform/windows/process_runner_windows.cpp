@@ -1,13 +1,14 @@
-#include <windows.h>
+#include "platform/windows/process_runner_windows.h"
 
 #include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
 
+#include <windows.h>
+
 #include "core/command_line.h"
 #include "core/utf8.h"
-#include "platform/windows/process_runner_windows.h"
 #include "platform/windows/wide_text.h"
 
 namespace orvane {
@@ -47,8 +48,15 @@ struct StartLine {
   std::wstring line;
 };
 
+// A batch file is started through the command interpreter of the system
+// folder, its arguments written so that they arrive unchanged.
 std::expected<StartLine, std::string> start_line(const ChildCommand& command) {
   const std::string program = utf8_path(command.program);
+  if (is_batch_file(command.program)) {
+    auto line = batch_command_line(program, command.args);
+    if (!line) return std::unexpected(line.error());
+    return StartLine{system_folder() + L"\\cmd.exe", to_wide(*line)};
+  }
   auto line = windows_command_line(program, command.args);
   if (!line) return std::unexpected(line.error());
   return StartLine{command.program.wstring(), to_wide(*line)};
@@ -116,8 +124,8 @@ struct Started {
 
 // Starts a hidden process that inherits exactly the three given handles.
 std::expected<Started, DWORD> start_process(const StartLine& start, const std::wstring& environment,
-                                            const std::filesystem::path& working_dir,
-                                            HANDLE in, HANDLE out, HANDLE err) {
+                                            const std::filesystem::path& working_dir, HANDLE in,
+                                            HANDLE out, HANDLE err) {
   SIZE_T size = 0;
   InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
   std::vector<unsigned char> storage(size);
@@ -274,7 +282,8 @@ std::expected<ChildExit, ChildFailure> WindowsProcessRunner::run(
     in_pipe = std::move(*made);
   } else {
     in_pipe.read = inheritable_null(GENERIC_READ);
-    if (in_pipe.read.get() == INVALID_HANDLE_VALUE) return failure(ChildFault::Start, GetLastError());
+    if (in_pipe.read.get() == INVALID_HANDLE_VALUE)
+      return failure(ChildFault::Start, GetLastError());
   }
   auto out_pipe = make_pipe(false);
   if (!out_pipe) return failure(ChildFault::Start, out_pipe.error());

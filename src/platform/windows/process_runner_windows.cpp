@@ -4,6 +4,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <windows.h>
 
@@ -135,10 +136,13 @@ std::expected<Started, DWORD> start_process(const StartLine& start, const std::w
   }
   std::unique_ptr<_PROC_THREAD_ATTRIBUTE_LIST, decltype(&DeleteProcThreadAttributeList)> list(
       attributes, &DeleteProcThreadAttributeList);
-  HANDLE handles[3] = {in, out, err};
-  const SIZE_T count = (in == out || in == err) ? 1 : 3;
-  if (!UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles,
-                                 count * sizeof(HANDLE), nullptr, nullptr)) {
+  // Each handle once: the list takes no repeats.
+  std::vector<HANDLE> handles;
+  for (HANDLE handle : {in, out, err}) {
+    if (std::ranges::find(handles, handle) == handles.end()) handles.push_back(handle);
+  }
+  if (!UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles.data(),
+                                 handles.size() * sizeof(HANDLE), nullptr, nullptr)) {
     return std::unexpected(GetLastError());
   }
   STARTUPINFOEXW info{};
@@ -333,7 +337,7 @@ std::expected<ChildExit, ChildFailure> WindowsProcessRunner::run(
       give_up(true);
       return failure(ChildFault::Timeout, WAIT_TIMEOUT);
     }
-    write_worker.stop();
+    write_worker.stop(RELEASE_WAIT_MS);
     if (written != WAIT_OBJECT_0 || writer.error != 0) {
       const DWORD code = written != WAIT_OBJECT_0 ? GetLastError() : writer.error;
       give_up(false);
@@ -353,8 +357,8 @@ std::expected<ChildExit, ChildFailure> WindowsProcessRunner::run(
     give_up(false);
     return failure(ChildFault::Wait, code);
   }
-  out_worker.stop();
-  err_worker.stop();
+  out_worker.stop(RELEASE_WAIT_MS);
+  err_worker.stop(RELEASE_WAIT_MS);
   DWORD exit_code = 1;
   if (out.error != 0 || err.error != 0 || !GetExitCodeProcess(process, &exit_code)) {
     const DWORD code = out.error != 0 ? out.error : err.error != 0 ? err.error : GetLastError();

@@ -7,10 +7,10 @@
 namespace orvane {
 namespace {
 
-std::uint32_t version_piece(std::string_view piece) {
+std::uint32_t version_number(std::string_view text) {
   std::uint32_t number = 0;
-  const auto [end, error] = std::from_chars(piece.data(), piece.data() + piece.size(), number);
-  if (piece.empty() || error != std::errc() || end != piece.data() + piece.size()) return 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return 0;
   return number;
 }
 
@@ -22,7 +22,7 @@ CursorVersionKey cursor_version_key(const std::filesystem::path& folder) {
   CursorVersionKey key{0, 0, 0};
   for (std::size_t index = 0; index < key.size(); ++index) {
     const std::size_t dot = version.find('.');
-    key[index] = version_piece(version.substr(0, dot));
+    key[index] = version_number(version.substr(0, dot));
     if (dot == std::string_view::npos) break;
     version.remove_prefix(dot + 1);
   }

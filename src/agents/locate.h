@@ -33,7 +33,7 @@ std::optional<std::filesystem::path> find_claude();
 std::optional<LocatedCli> find_cursor_agent();
 
 // The version key of a folder named like 2025.09.17-1a2b3c: the part before
-// the first "-", its first three "."-pieces as numbers (0 when missing or unreadable).
+// the first "-", its first three "."-separated parts as numbers (0 when missing or unreadable).
 CursorVersionKey cursor_version_key(const std::filesystem::path& folder);
 
 std::optional<LocatedCli> locate_cli(Ai ai);

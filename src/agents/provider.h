@@ -1,8 +1,12 @@
 #pragma once
 
 #include <array>
+#include <expected>
 #include <optional>
+#include <string>
 #include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
 
 namespace orvane {
 
@@ -12,9 +16,18 @@ enum class Provider { Claude = 0, Search = 1, ChatGpt = 2, Cursor = 3, Copilot =
 inline constexpr std::array<Provider, 5> ALL_PROVIDERS = {
     Provider::Claude, Provider::Search, Provider::ChatGpt, Provider::Cursor, Provider::Copilot};
 
+// The providers' names in the chat command's error texts, by index.
+inline constexpr std::array<std::string_view, 5> PROVIDER_LABELS = {"Claude", "검색", "ChatGPT",
+                                                                    "Cursor", "Copilot"};
+
 // The JSON value of a provider ("claude", "search", "chatgpt", "cursor", "copilot").
 std::string_view provider_id(Provider provider);
 // The exact JSON value back to the provider; any other text gives nothing.
 std::optional<Provider> parse_provider(std::string_view id);
+// The argument reader: a JSON string holding one of the five values; anything
+// else gives the reader's description of the problem.
+std::expected<Provider, std::string> read_provider(const nlohmann::json& value);
+
+std::string_view provider_label(Provider provider);
 
 }  // namespace orvane

@@ -3,6 +3,10 @@
 #include <cstdlib>
 #include <mutex>
 
+#ifndef _WIN32
+extern char** environ;
+#endif
+
 namespace orvane {
 namespace {
 
@@ -40,6 +44,20 @@ void unset_env_var(std::string_view name) {
 #else
   ::unsetenv(key.c_str());
 #endif
+}
+
+std::vector<std::string> environment_snapshot() {
+  std::vector<std::string> entries;
+  std::lock_guard guard(environment_lock());
+#ifdef _WIN32
+  char** table = _environ;
+#else
+  char** table = environ;
+#endif
+  for (char** entry = table; entry != nullptr && *entry != nullptr; ++entry) {
+    entries.emplace_back(*entry);
+  }
+  return entries;
 }
 
 }  // namespace orvane

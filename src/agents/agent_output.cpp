@@ -1,0 +1,158 @@
+#include "agents/agent_output.h"
+
+#include <algorithm>
+
+#include "agents/ai.h"
+#include "core/utf8.h"
+
+namespace orvane {
+namespace {
+
+constexpr std::size_t SNIPPET_LENGTH = 300;
+
+constexpr std::string_view ASCII_SPACES = " \t\n\v\f\r";
+// Unicode's other white-space characters.
+constexpr std::string_view WIDE_SPACES[] = {"\u0085", "\u00A0", "\u1680", "\u2000", "\u2001",
+                                            "\u2002", "\u2003", "\u2004", "\u2005", "\u2006",
+                                            "\u2007", "\u2008", "\u2009", "\u200A", "\u2028",
+                                            "\u2029", "\u202F", "\u205F", "\u3000"};
+
+// The length of the white-space character that ends (or starts) the text, 0 for none.
+std::size_t space_at_end(std::string_view text) {
+  if (text.empty()) return 0;
+  if (ASCII_SPACES.find(text.back()) != std::string_view::npos) return 1;
+  for (const std::string_view space : WIDE_SPACES) {
+    if (text.ends_with(space)) return space.size();
+  }
+  return 0;
+}
+
+std::size_t space_at_start(std::string_view text) {
+  if (text.empty()) return 0;
+  if (ASCII_SPACES.find(text.front()) != std::string_view::npos) return 1;
+  for (const std::string_view space : WIDE_SPACES) {
+    if (text.starts_with(space)) return space.size();
+  }
+  return 0;
+}
+
+struct RunnerTexts {
+  std::string_view usage_limit;
+  std::string_view login;
+  std::string_view error_prefix;
+  std::string_view no_answer;
+};
+
+RunnerTexts texts_of(CliRunner runner) {
+  switch (runner) {
+    case CliRunner::Codex:
+      return {"ChatGPT 사용 한도를 넘었어요. 한도가 풀린 뒤 다시 시도해 주세요.\n",
+              "ChatGPT(Codex)에 로그인되어 있지 않아요. 터미널에서 codex login 으로 로그인해 "
+              "주세요.",
+              "ChatGPT(Codex) 오류: ", "ChatGPT(Codex)가 응답 없이 종료됐어요."};
+    case CliRunner::Cursor:
+      return {"Cursor 사용 한도를 넘었어요. 한도가 풀린 뒤 다시 시도해 주세요.\n",
+              "Cursor에 로그인되어 있지 않아요. 터미널에서 cursor-agent login 으로 로그인해 "
+              "주세요.",
+              "Cursor 오류: ", "Cursor가 응답 없이 종료됐어요."};
+    case CliRunner::Copilot:
+      break;
+  }
+  return {"Copilot 이번 달 한도 초과예요. 다음 달에 다시 쓸 수 있어요.\n",
+          "Copilot에 로그인되어 있지 않아요. 터미널에서 copilot login 으로 로그인해 주세요.",
+          "Copilot 오류: ", "Copilot이 응답 없이 종료됐어요."};
+}
+
+template <std::size_t N>
+bool holds_any(std::string_view lower, const std::array<std::string_view, N>& markers) {
+  return std::ranges::any_of(markers, [&](std::string_view marker) {
+    return lower.find(marker) != std::string_view::npos;
+  });
+}
+
+}  // namespace
+
+std::vector<std::filesystem::path> attachment_dirs(
+    const std::vector<std::filesystem::path>& paths) {
+  std::vector<std::filesystem::path> folders;
+  for (const std::filesystem::path& path : paths) {
+    std::filesystem::path parent = path.parent_path();
+    if (parent.empty()) continue;
+    if (std::ranges::find(folders, parent) == folders.end()) folders.push_back(std::move(parent));
+  }
+  return folders;
+}
+
+std::string_view trim_start(std::string_view text) {
+  while (const std::size_t n = space_at_start(text)) text.remove_prefix(n);
+  return text;
+}
+
+std::string_view trim_text(std::string_view text) {
+  text = trim_start(text);
+  while (const std::size_t n = space_at_end(text)) text.remove_suffix(n);
+  return text;
+}
+
+std::string lower_text(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+std::string error_snippet(std::string_view text) {
+  return first_scalars(trim_text(text), SNIPPET_LENGTH);
+}
+
+std::optional<nlohmann::json> parse_json_line(std::string_view line) {
+  const std::string_view text = trim_text(line);
+  nlohmann::json value = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+  if (value.is_discarded()) return std::nullopt;
+  return value;
+}
+
+std::vector<std::string_view> output_lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const std::size_t feed = text.find('\n');
+    std::string_view line = text.substr(0, feed);
+    if (feed == std::string_view::npos) {
+      lines.push_back(line);
+      break;
+    }
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    lines.push_back(line);
+    text.remove_prefix(feed + 1);
+  }
+  return lines;
+}
+
+std::string fallback_error_text(std::string_view stdout_text, std::string_view stderr_text) {
+  std::string text(trim_text(stderr_text));
+  text += '\n';
+  bool first = true;
+  for (const std::string_view line : output_lines(stdout_text)) {
+    if (trim_start(line).starts_with('{')) continue;
+    if (!first) text += '\n';
+    text += line;
+    first = false;
+  }
+  return text;
+}
+
+std::string cli_failure_text(CliRunner runner, std::string_view error_text) {
+  const RunnerTexts texts = texts_of(runner);
+  const std::string lower = lower_text(error_text);
+  if (holds_any(lower, QUOTA_MARKERS)) {
+    return std::string(texts.usage_limit) + error_snippet(error_text);
+  }
+  if (holds_any(lower, LOGIN_MARKERS)) return std::string(texts.login);
+  if (!trim_text(error_text).empty()) {
+    return std::string(texts.error_prefix) + error_snippet(error_text);
+  }
+  return std::string(texts.no_answer);
+}
+
+}  // namespace orvane

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace orvane {
+
+// The folders that hold the given files: each path's parent in order, a folder
+// already listed (compared component by component) left out, a path without a
+// parent contributing nothing. Each becomes one "--add-dir" pair.
+std::vector<std::filesystem::path> attachment_dirs(const std::vector<std::filesystem::path>& paths);
+
+// The text trimmed at both ends and cut after its first 300 characters.
+std::string error_snippet(std::string_view text);
+
+// One output line, trimmed, as a JSON value of any kind; none when it is not JSON.
+std::optional<nlohmann::json> parse_json_line(std::string_view line);
+
+// White space (Unicode's) removed at both ends, or at the start only.
+std::string_view trim_text(std::string_view text);
+std::string_view trim_start(std::string_view text);
+// ASCII letters lower-cased; the markers tested against it are ASCII.
+std::string lower_text(std::string_view text);
+
+// The lines of an output: split at line feeds, a carriage return before one
+// dropped, no empty line after a final line feed.
+std::vector<std::string_view> output_lines(std::string_view text);
+
+// The error text of a run that gave no JSON answer: standard error trimmed,
+// a line feed, then the lines of standard output that do not begin with "{".
+std::string fallback_error_text(std::string_view stdout_text, std::string_view stderr_text);
+
+inline constexpr std::array<std::string_view, 10> QUOTA_MARKERS = {
+    "quota", "usage limit", "rate limit",      "limit reached",  "exceeded",
+    "429",   "402",         "premium request", "out of credits", "insufficient"};
+inline constexpr std::array<std::string_view, 9> LOGIN_MARKERS = {
+    "not logged in", "log in",      "login",   "logged out", "unauthorized",
+    "401",           "authenticat", "no auth", "sign in"};
+
+enum class CliRunner { Codex, Cursor, Copilot };
+
+// The user-facing text for a run of the runner that gave no answer: the
+// usage-limit text, the login text, the error prefix with the snippet, or the
+// no-answer text, tested in that order.
+std::string cli_failure_text(CliRunner runner, std::string_view error_text);
+
+}  // namespace orvane

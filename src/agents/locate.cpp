@@ -1,0 +1,71 @@
+#include "agents/locate.h"
+
+#include <charconv>
+
+#include "core/environment.h"
+
+namespace orvane {
+namespace {
+
+std::uint32_t version_number(std::string_view text) {
+  std::uint32_t number = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return 0;
+  return number;
+}
+
+}  // namespace
+
+CursorVersionKey cursor_version_key(const std::filesystem::path& folder) {
+  const std::string name = path_text(folder.filename());
+  std::string_view version = std::string_view(name).substr(0, name.find('-'));
+  CursorVersionKey key{0, 0, 0};
+  for (std::size_t index = 0; index < key.size(); ++index) {
+    const std::size_t dot = version.find('.');
+    key[index] = version_number(version.substr(0, dot));
+    if (dot == std::string_view::npos) break;
+    version.remove_prefix(dot + 1);
+  }
+  return key;
+}
+
+std::optional<LocatedCli> locate_cli(Ai ai) {
+  const auto plain = [](std::optional<std::filesystem::path> found) -> std::optional<LocatedCli> {
+    if (!found) return std::nullopt;
+    return LocatedCli{std::move(*found), {}};
+  };
+  switch (ai) {
+    case Ai::Claude:
+      return plain(find_claude());
+    case Ai::ChatGpt:
+      return plain(find_npm_cli("codex"));
+    case Ai::Cursor:
+      return find_cursor_agent();
+    case Ai::Copilot:
+      return plain(find_npm_cli("copilot"));
+  }
+  return std::nullopt;
+}
+
+bool cli_installed(Ai ai) { return locate_cli(ai).has_value(); }
+
+bool is_file_entry(const std::filesystem::path& path) {
+  std::error_code error;
+  const auto status = std::filesystem::status(path, error);
+  return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+}
+
+std::string path_text(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+EnvLookup process_environment() {
+  return [](std::string_view name) { return env_var(name); };
+}
+
+std::filesystem::path env_path(std::string_view value) {
+  return std::filesystem::path(std::u8string(value.begin(), value.end()));
+}
+
+}  // namespace orvane

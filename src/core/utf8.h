@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace orvane {
+
+// The bytes as UTF-8 text: every invalid sequence (its longest valid-looking
+// beginning, or one byte) becomes U+FFFD; valid text comes back unchanged.
+std::string to_valid_utf8(std::string_view bytes);
+
+// The number of UTF-16 code units the UTF-8 text takes (an invalid byte counts
+// as one unit, as its replacement character would).
+std::size_t utf16_length(std::string_view utf8);
+
+// The number of Unicode scalar values in valid UTF-8 text, and the text cut
+// after the first `count` of them.
+std::size_t scalar_count(std::string_view utf8);
+std::string first_scalars(std::string_view utf8, std::size_t count);
+
+}  // namespace orvane

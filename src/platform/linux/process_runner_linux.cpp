@@ -1,0 +1,347 @@
+#include "platform/linux/process_runner_linux.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+#include <utility>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "core/environment.h"
+
+namespace orvane {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A single argument longer than this is refused by the kernel (MAX_ARG_STRLEN).
+constexpr std::size_t ARGUMENT_LIMIT = 32 * 4096;
+// How often the exit is checked when the kernel offers no process descriptor.
+constexpr int EXIT_CHECK_MS = 20;
+
+std::string errno_text(int code) { return std::system_category().message(code); }
+
+std::unexpected<ChildFailure> failure(ChildFault fault, int code) {
+  return std::unexpected(ChildFailure{fault, errno_text(code)});
+}
+
+class UniqueFd {
+ public:
+  UniqueFd() = default;
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+  UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
+  UniqueFd& operator=(UniqueFd&& other) noexcept {
+    reset(other.release());
+    return *this;
+  }
+  ~UniqueFd() { reset(); }
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  int release() { return std::exchange(fd_, -1); }
+  void reset(int fd = -1) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+struct Pipe {
+  UniqueFd read;
+  UniqueFd write;
+};
+
+std::expected<Pipe, int> make_pipe() {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return std::unexpected(errno);
+  return Pipe{UniqueFd(ends[0]), UniqueFd(ends[1])};
+}
+
+void set_nonblocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+// Writing into a pipe whose reader is gone raises SIGPIPE, which would end the
+// whole program: blocked in this thread for the run, and a pending one is
+// taken away before the old mask comes back.
+class SigpipeBlock {
+ public:
+  SigpipeBlock() {
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
+  }
+  SigpipeBlock(const SigpipeBlock&) = delete;
+  SigpipeBlock& operator=(const SigpipeBlock&) = delete;
+  ~SigpipeBlock() {
+    sigset_t pending;
+    sigemptyset(&pending);
+    if (!sigismember(&old_, SIGPIPE) && sigpending(&pending) == 0 &&
+        sigismember(&pending, SIGPIPE)) {
+      const timespec now{};
+      sigtimedwait(&pipe_, nullptr, &now);
+    }
+    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  }
+
+ private:
+  sigset_t pipe_;
+  sigset_t old_;
+};
+
+// The started child. Unless it was reaped after its own exit, the destructor
+// ends its whole process group and reaps it, so no way out leaves it running.
+class Child {
+ public:
+  explicit Child(pid_t pid) : pid_(pid) {
+    exit_fd_.reset(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  ~Child() { kill_tree(); }
+
+  // Its process descriptor (readable at the exit), or -1 when the kernel has none.
+  int exit_fd() const { return exit_fd_.get(); }
+  bool exited() const { return reaped_; }
+  int exit_code() const { return exit_code_; }
+
+  // Reaps the child when it has exited; false while it still runs.
+  bool check_exit() {
+    if (reaped_) return true;
+    int status = 0;
+    const pid_t done = ::waitpid(pid_, &status, WNOHANG);
+    if (done != pid_) return false;
+    reaped_ = true;
+    exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return true;
+  }
+
+  // The child leads its group, so the group id stays its own until it is
+  // reaped: nothing unrelated can be hit.
+  void kill_tree() {
+    if (reaped_) return;
+    ::kill(-pid_, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    reaped_ = true;
+    exit_code_ = 128 + SIGKILL;
+  }
+
+ private:
+  pid_t pid_;
+  UniqueFd exit_fd_;
+  bool reaped_ = false;
+  int exit_code_ = -1;
+};
+
+// The child's environment: the snapshot of ours without the removed names.
+std::vector<std::string> child_environment(const std::vector<std::string>& removed) {
+  std::vector<std::string> entries = environment_snapshot();
+  std::erase_if(entries, [&](const std::string& entry) {
+    const std::string_view name = std::string_view(entry).substr(0, entry.find('='));
+    return std::ranges::find(removed, name) != removed.end();
+  });
+  return entries;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& texts) {
+  std::vector<char*> list;
+  for (std::string& text : texts) list.push_back(text.data());
+  list.push_back(nullptr);
+  return list;
+}
+
+class SpawnSetup {
+ public:
+  SpawnSetup() {
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+  }
+  SpawnSetup(const SpawnSetup&) = delete;
+  SpawnSetup& operator=(const SpawnSetup&) = delete;
+  ~SpawnSetup() {
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+};
+
+// One output stream of the child, read until its end.
+struct Output {
+  UniqueFd fd;
+  std::string bytes;
+};
+
+// Reads what is there, a bounded amount so that a child that writes without
+// pause cannot keep the loop from its other streams; false on a read error
+// (errno set).
+bool drain(Output& output, short revents) {
+  if (!output.fd.valid() || revents == 0) return true;
+  char buffer[65536];
+  for (int round = 0; round < 16; ++round) {
+    const ssize_t got = ::read(output.fd.get(), buffer, sizeof buffer);
+    if (got > 0) {
+      output.bytes.append(buffer, static_cast<std::size_t>(got));
+      continue;
+    }
+    if (got == 0) {
+      output.fd.reset();
+      return true;
+    }
+    if (errno == EINTR) continue;
+    return errno == EAGAIN || errno == EWOULDBLOCK;
+  }
+  return true;
+}
+
+int remaining_ms(Clock::time_point deadline) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return static_cast<int>(std::clamp<long long>(left, 0, 1 << 30));
+}
+
+}  // namespace
+
+std::expected<ChildExit, ChildFailure> LinuxProcessRunner::run(
+    const ChildCommand& command, const std::optional<std::string>& input,
+    std::chrono::milliseconds timeout) {
+  // An argument is handed over up to its first NUL only: refused rather than cut.
+  for (const std::string& arg : command.args) {
+    if (arg.find('\0') != std::string::npos) {
+      return std::unexpected(ChildFailure{ChildFault::Start, "an argument holds a NUL character"});
+    }
+  }
+  SigpipeBlock no_sigpipe;
+
+  // 1. The standard streams: a pipe or the null device for the input, pipes
+  // for both outputs; our ends are closed on exec.
+  std::optional<Pipe> in_pipe;
+  if (input) {
+    auto made = make_pipe();
+    if (!made) return failure(ChildFault::Start, made.error());
+    in_pipe = std::move(*made);
+  }
+  auto out_pipe = make_pipe();
+  if (!out_pipe) return failure(ChildFault::Start, out_pipe.error());
+  auto err_pipe = make_pipe();
+  if (!err_pipe) return failure(ChildFault::Start, err_pipe.error());
+
+  SpawnSetup setup;
+  if (in_pipe) {
+    posix_spawn_file_actions_adddup2(&setup.actions, in_pipe->read.get(), STDIN_FILENO);
+  } else {
+    posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  }
+  posix_spawn_file_actions_adddup2(&setup.actions, out_pipe->write.get(), STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&setup.actions, err_pipe->write.get(), STDERR_FILENO);
+  if (!command.working_dir.empty()) {
+    posix_spawn_file_actions_addchdir_np(&setup.actions, command.working_dir.c_str());
+  }
+#if defined(__GLIBC__) && __GLIBC_PREREQ(2, 34)
+  posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
+#endif
+  // A group of its own, every signal at its default and none blocked.
+  sigset_t no_signals, all_signals;
+  sigemptyset(&no_signals);
+  sigfillset(&all_signals);
+  posix_spawnattr_setflags(&setup.attributes,
+                           POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setpgroup(&setup.attributes, 0);
+  posix_spawnattr_setsigmask(&setup.attributes, &no_signals);
+  posix_spawnattr_setsigdefault(&setup.attributes, &all_signals);
+
+  std::vector<std::string> argv_texts{command.program.string()};
+  argv_texts.insert(argv_texts.end(), command.args.begin(), command.args.end());
+  std::vector<std::string> env_texts = child_environment(command.env_remove);
+  std::vector<char*> argv = pointers(argv_texts);
+  std::vector<char*> envp = pointers(env_texts);
+
+  // 2. Start it.
+  pid_t pid = -1;
+  const int spawned = ::posix_spawn(&pid, command.program.c_str(), &setup.actions,
+                                    &setup.attributes, argv.data(), envp.data());
+  if (spawned != 0) return failure(ChildFault::Start, spawned);
+  Child child(pid);
+  if (in_pipe) in_pipe->read.reset();
+  out_pipe->write.reset();
+  err_pipe->write.reset();
+
+  Output out{std::move(out_pipe->read), {}};
+  Output err{std::move(err_pipe->read), {}};
+  set_nonblocking(out.fd.get());
+  set_nonblocking(err.fd.get());
+
+  // 3. Write the input while both outputs are read, so that a child that
+  // answers before it has read everything cannot hold the run; the write has
+  // a bound of its own, equal to the time-out.
+  if (in_pipe) {
+    UniqueFd in = std::move(in_pipe->write);
+    set_nonblocking(in.get());
+    const Clock::time_point write_deadline = Clock::now() + timeout;
+    std::size_t written = 0;
+    while (written < input->size()) {
+      pollfd fds[3] = {
+          {in.get(), POLLOUT, 0}, {out.fd.get(), POLLIN, 0}, {err.fd.get(), POLLIN, 0}};
+      const int wait_ms = remaining_ms(write_deadline);
+      if (wait_ms == 0) return failure(ChildFault::Timeout, ETIMEDOUT);
+      const int ready = ::poll(fds, 3, wait_ms);
+      if (ready < 0) {
+        if (errno == EINTR) continue;
+        return failure(ChildFault::Wait, errno);
+      }
+      if (fds[0].revents != 0) {
+        const std::size_t chunk = std::min<std::size_t>(input->size() - written, 65536);
+        const ssize_t put = ::write(in.get(), input->data() + written, chunk);
+        if (put > 0) {
+          written += static_cast<std::size_t>(put);
+        } else if (put < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+          return failure(ChildFault::Write, errno);
+        }
+      }
+      if (!drain(out, fds[1].revents) || !drain(err, fds[2].revents)) {
+        return failure(ChildFault::Wait, errno);
+      }
+    }
+    // The child sees the end of its input.
+  }
+
+  // 4. The deadline covers only the rest: both outputs to their end and the exit.
+  const Clock::time_point deadline = Clock::now() + timeout;
+  while (out.fd.valid() || err.fd.valid() || !child.exited()) {
+    const bool exit_pollable = child.exit_fd() >= 0 && !child.exited();
+    pollfd fds[3] = {{out.fd.get(), POLLIN, 0},
+                     {err.fd.get(), POLLIN, 0},
+                     {exit_pollable ? child.exit_fd() : -1, POLLIN, 0}};
+    int wait_ms = remaining_ms(deadline);
+    if (wait_ms == 0) {
+      child.kill_tree();
+      return failure(ChildFault::Timeout, ETIMEDOUT);
+    }
+    if (!child.exited() && !exit_pollable) wait_ms = std::min(wait_ms, EXIT_CHECK_MS);
+    const int ready = ::poll(fds, 3, wait_ms);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      return failure(ChildFault::Wait, errno);
+    }
+    if (!drain(out, fds[0].revents) || !drain(err, fds[1].revents)) {
+      return failure(ChildFault::Wait, errno);
+    }
+    if (!child.exited() && (fds[2].revents != 0 || !exit_pollable)) child.check_exit();
+  }
+  return ChildExit{child.exit_code(), std::move(out.bytes), std::move(err.bytes)};
+}
+
+bool LinuxProcessRunner::fits_command_line(const ChildCommand& command) const {
+  return std::ranges::all_of(command.args,
+                             [](const std::string& arg) { return arg.size() < ARGUMENT_LIMIT; });
+}
+
+}  // namespace orvane

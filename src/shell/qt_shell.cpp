@@ -17,6 +17,10 @@
 #include "shell/drag_reporter.h"
 #include "shell/page_bridge.h"
 
+// The shell's own resources live in this static library: nothing else would
+// pull them into the program.
+static void load_shell_resources() { Q_INIT_RESOURCE(shell); }
+
 namespace orvane {
 namespace {
 
@@ -95,7 +99,7 @@ QtShell::QtShell(const AppContext& context, const CommandHandler* commands, QObj
     : commands_(commands),
       poster_(main_object),
       icon_(icon_from(context.default_icon)),
-      bridge_scripts_(make_bridge_scripts()),
+      bridge_scripts_((load_shell_resources(), make_bridge_scripts())),
       scheme_(std::make_unique<AssetSchemeHandler>()),
       app_profile_(std::make_unique<QWebEngineProfile>()),
       screen_watch_(std::make_unique<QObject>()) {

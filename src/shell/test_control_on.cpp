@@ -38,7 +38,9 @@ std::string answer(QtShell& shell, const std::string& request) {
     const auto actions = tray->menu()->actions();
     for (qsizetype i = 0; i < actions.size() && static_cast<std::size_t>(i) < model.size(); ++i) {
       if (model[static_cast<std::size_t>(i)].id == id) {
-        actions[i]->trigger();
+        // After the answer is out: "quit" ends the event loop.
+        QAction* action = actions[i];
+        QMetaObject::invokeMethod(action, [action] { action->trigger(); }, Qt::QueuedConnection);
         return R"({"clicked":true})";
       }
     }
@@ -63,6 +65,7 @@ void start_test_control(QtShell& shell) {
         while (socket->canReadLine()) {
           const std::string request = socket->readLine().trimmed().toStdString();
           socket->write(QByteArray::fromStdString(answer(shell, request) + "\n"));
+          socket->flush();
         }
       });
     }

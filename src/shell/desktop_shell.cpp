@@ -33,6 +33,7 @@ std::expected<int, std::string> run_desktop_shell(ShellConfig config) {
         if (config.on_second_instance) config.on_second_instance(shell);
       });
       !listening) {
+    if (instance.hand_over()) return 0;
     write_log("single instance: " + listening.error());
   }
   if (auto island = shell.create_configured_window(config.context.island); !island) {

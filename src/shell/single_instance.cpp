@@ -37,7 +37,11 @@ Status SingleInstance::listen(std::function<void()> on_second_start) {
   on_second_start_ = std::move(on_second_start);
   server_.setSocketOptions(QLocalServer::UserAccessOption);
   if (!server_.listen(name_)) {
-    // Nobody answered on the socket, so it is a crashed instance's leftover.
+    // Taken: by an instance that started at the same moment, or by a
+    // crashed one's leftover socket, which nobody answers on.
+    QLocalSocket probe;
+    probe.connectToServer(name_);
+    if (probe.waitForConnected(1000)) return fail("another instance is running");
     QLocalServer::removeServer(name_);
     if (!server_.listen(name_)) return fail(server_.errorString().toStdString());
   }

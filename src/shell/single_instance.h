@@ -24,7 +24,8 @@ class SingleInstance final : public QObject {
   // and working folder; true when one took them.
   bool hand_over();
   // Becomes the running instance; a socket left behind by a crashed one is
-  // removed first. Each later start calls back on the main thread.
+  // removed first, one that answers is left alone (an error). Each later
+  // start calls back on the main thread.
   Status listen(std::function<void()> on_second_start);
 
  private:

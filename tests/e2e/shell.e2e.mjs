@@ -1,6 +1,7 @@
 // The desktop shell end to end: one program under Xvfb, its windows seen
 // through the X server, its pages through the debugging protocol.
 import assert from "node:assert/strict";
+import { readdirSync } from "node:fs";
 import { createServer } from "node:http";
 import { after, before, test } from "node:test";
 
@@ -196,4 +197,19 @@ test("Quit ends the program with 0", async () => {
   ]);
   clearTimeout(timer);
   assert.equal(code, 0);
+});
+
+test("a start after a crash takes over the socket the crashed one left", async () => {
+  const crashed = await session.launch();
+  await crashed.page("/index.html");
+  process.kill(-crashed.child.pid, "SIGKILL");
+  await crashed.exit;
+  const leftover = readdirSync(session.environment().TMPDIR).filter((name) => name.startsWith("com.orvane.desktop-"));
+  assert.equal(leftover.length, 1, "the crashed instance's socket is still there");
+
+  const next = await session.launch();
+  await next.page("/index.html");
+  const second = await session.runToExit();
+  assert.equal(second.code, 0, second.output);
+  await next.stop();
 });

@@ -239,6 +239,19 @@ class Session {
     });
     const pid = /GNOME_KEYRING_PID=(\d+)/.exec(keyring)?.[1];
     if (pid) this.keyringPid = Number(pid);
+    // The daemon may return before it owns the Secret Service name.
+    await waitFor(
+      async () => {
+        const { stdout } = await run(
+          "dbus-send",
+          ["--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+            "org.freedesktop.DBus.NameHasOwner", "string:org.freedesktop.secrets"],
+          { env: this.environment() },
+        );
+        return stdout.includes("boolean true");
+      },
+      { timeout: 5000, interval: 50, what: "the keyring on the session bus" },
+    );
   }
 
   environment(extra = {}) {

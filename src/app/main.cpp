@@ -1,9 +1,3 @@
-#include "app/startup.h"
-#include "platform/linux/credential_store_linux.h"
+#include "app/run.h"
 
-int main() {
-  orvane::SecretServiceStore credentials;
-  const orvane::StartState state = orvane::prepare_start(credentials);
-  (void)state;
-  return 0;
-}
+int main() { return orvane::run(); }

@@ -33,6 +33,8 @@ class FakeShell : public Shell {
     bool ignore_cursor = false;
     std::string title;
     std::string url;
+    std::optional<WindowSpec> spec;
+    bool tool_style = false;
   };
 
   // Test-side state; lock() guards it when a test reads it while another
@@ -52,6 +54,10 @@ class FakeShell : public Shell {
   std::deque<std::function<void()>> posted;
   std::map<std::string, std::vector<TrayMenuEntry>> tray_menus;
   std::map<std::string, std::string> tray_tooltips;
+  std::map<std::string, TrayMenuHandler> tray_handlers;
+  // Labels whose create_window fails, and a failing tray.
+  std::map<std::string, std::string> window_failures;
+  std::optional<std::string> tray_failure;
   std::optional<int> exit_code;
 
   std::vector<Event> events_named(const std::string& name) {
@@ -159,6 +165,34 @@ class FakeShell : public Shell {
   }
   Status navigate(std::string_view label, std::string_view url) override {
     return change(label, "navigate " + std::string(url), [&](FakeWindow& w) { w.url = url; });
+  }
+  Status create_window(const WindowSpec& spec) override {
+    std::lock_guard guard(lock_);
+    calls.push_back("create_window " + spec.label);
+    if (auto failure = window_failures.find(spec.label); failure != window_failures.end()) {
+      return fail(failure->second);
+    }
+    FakeWindow window;
+    window.title = spec.title;
+    window.url = spec.page;
+    window.visible = spec.visible;
+    window.size = {static_cast<std::uint32_t>(spec.width), static_cast<std::uint32_t>(spec.height)};
+    window.spec = spec;
+    windows[spec.label] = window;
+    return ok();
+  }
+  Status add_tool_window_style(std::string_view label) override {
+    return change(label, "add_tool_window_style", [](FakeWindow& w) { w.tool_style = true; });
+  }
+  Status create_tray(std::string_view id, std::string_view tooltip, const std::vector<TrayMenuEntry>& menu,
+                     TrayMenuHandler on_menu) override {
+    std::lock_guard guard(lock_);
+    calls.push_back("create_tray " + std::string(id));
+    if (tray_failure) return fail(*tray_failure);
+    tray_menus[std::string(id)] = menu;
+    tray_tooltips[std::string(id)] = std::string(tooltip);
+    tray_handlers[std::string(id)] = std::move(on_menu);
+    return ok();
   }
   Status set_tray_menu(std::string_view id, const std::vector<TrayMenuEntry>& menu) override {
     std::lock_guard guard(lock_);

@@ -13,4 +13,11 @@ mkdir -p "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" "$HOME"
 chmod 700 "$XDG_RUNTIME_DIR"
 eval "$(printf 'orvane-test' | gnome-keyring-daemon --unlock --components=secrets --daemonize)"
 keyring_pid=${GNOME_KEYRING_PID:-}
+# The daemon may return before it owns the Secret Service name; a client that
+# came first would start a second, locked keyring.
+for _ in $(seq 100); do
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q "boolean true" && break
+  sleep 0.05
+done
 "$@"

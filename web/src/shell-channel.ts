@@ -1,29 +1,145 @@
-// Page-side end of the desktop shell's channel. This stand-in answers as a page
-// opened outside the shell: nothing is sent and no event ever arrives.
+// The page's one link to the desktop shell. The shell injects `orvaneShell`
+// (a promise of its bridge object) into the application's own pages only;
+// everything else on the page reaches the back end through this module.
 
-export interface FileDialogFilter {
-  name: string;
-  extensions: string[];
+type Signal<Args extends unknown[]> = {
+  connect(handler: (...args: Args) => void): void;
+};
+
+interface BridgeObject {
+  call(id: number, command: string, argsJson: string): void;
+  openFileDialog(id: number, optionsJson: string): void;
+  replied: Signal<[number, boolean, string]>;
+  event: Signal<[string, string]>;
+  dragDrop: Signal<[string]>;
 }
+
+declare global {
+  interface Window {
+    orvaneShell?: Promise<BridgeObject>;
+  }
+}
+
+/** A file drag over the webview, as the shell reports it (physical pixels of the view). */
+export type DragDropEvent =
+  | { type: "enter"; paths: string[]; position: { x: number; y: number } }
+  | { type: "over"; position: { x: number; y: number } }
+  | { type: "drop"; paths: string[]; position: { x: number; y: number } }
+  | { type: "leave" };
 
 export interface FileDialogOptions {
-  multiple?: boolean;
   title?: string;
-  filters?: FileDialogFilter[];
+  multiple?: boolean;
+  directory?: boolean;
 }
 
+type Pending = { resolve: (value: unknown) => void; reject: (error: unknown) => void };
+type Handler = (payload: unknown) => void;
+
+const pending = new Map<number, Pending>();
+const handlers = new Map<string, Set<Handler>>();
+const dragHandlers = new Set<(event: DragDropEvent) => void>();
+let nextId = 1;
+let connected: Promise<BridgeObject> | null = null;
+
+function bridge(): Promise<BridgeObject> {
+  if (!connected) {
+    const ready = window.orvaneShell;
+    if (!ready) return Promise.reject("not running inside Orvane");
+    connected = ready.then((object) => {
+      object.replied.connect(settle);
+      object.event.connect(deliver);
+      object.dragDrop.connect(deliverDrag);
+      return object;
+    });
+  }
+  return connected;
+}
+
+function settle(id: number, ok: boolean, text: string): void {
+  const call = pending.get(id);
+  if (!call) return;
+  pending.delete(id);
+  if (!ok) {
+    call.reject(text);
+    return;
+  }
+  try {
+    call.resolve(JSON.parse(text));
+  } catch {
+    call.reject(`unreadable reply: ${text}`);
+  }
+}
+
+function deliver(name: string, payloadJson: string): void {
+  const listeners = handlers.get(name);
+  if (!listeners || listeners.size === 0) return;
+  let payload: unknown;
+  try {
+    payload = JSON.parse(payloadJson);
+  } catch {
+    return;
+  }
+  for (const handler of [...listeners]) handler(payload);
+}
+
+function deliverDrag(payloadJson: string): void {
+  let event: DragDropEvent;
+  try {
+    event = JSON.parse(payloadJson) as DragDropEvent;
+  } catch {
+    return;
+  }
+  for (const handler of [...dragHandlers]) handler(event);
+}
+
+function send(start: (object: BridgeObject, id: number) => void): Promise<unknown> {
+  return bridge().then(
+    (object) =>
+      new Promise<unknown>((resolve, reject) => {
+        const id = nextId++;
+        pending.set(id, { resolve, reject });
+        start(object, id);
+      }),
+  );
+}
+
+/** True when the page runs inside the desktop shell (decided when the page loads). */
 export function isInShell(): boolean {
-  return false;
+  return typeof window !== "undefined" && window.orvaneShell !== undefined;
 }
 
-export function invoke(cmd: string, _args: object): Promise<unknown> {
-  return Promise.reject(new Error(`no shell to run ${cmd}`));
+/** Sends a command; resolves to its result, rejects with the back end's error text. */
+export function invoke(cmd: string, args: object = {}): Promise<unknown> {
+  return send((object, id) => object.call(id, cmd, JSON.stringify(args)));
 }
 
-export function listen(_event: string, _handler: (payload: unknown) => void): () => void {
-  return () => {};
+/** Listens to a back-end event; returns the function that stops listening. */
+export function listen(event: string, handler: (payload: unknown) => void): () => void {
+  let listeners = handlers.get(event);
+  if (!listeners) {
+    listeners = new Set();
+    handlers.set(event, listeners);
+  }
+  listeners.add(handler);
+  if (isInShell()) void bridge().catch(() => undefined);
+  return () => {
+    handlers.get(event)?.delete(handler);
+  };
 }
 
-export function openFileDialog(_options: FileDialogOptions): Promise<string[] | null> {
-  return Promise.resolve(null);
+/** Listens to file drags over this page's webview (the island's); returns the function that stops. */
+export function onDragDrop(handler: (event: DragDropEvent) => void): () => void {
+  dragHandlers.add(handler);
+  if (isInShell()) void bridge().catch(() => undefined);
+  return () => {
+    dragHandlers.delete(handler);
+  };
+}
+
+/** The native file-open dialog: the chosen paths, or null when cancelled. */
+export function openFileDialog(options: FileDialogOptions = {}): Promise<string[] | null> {
+  return send((object, id) => object.openFileDialog(id, JSON.stringify(options))) as Promise<
+    string[] | null
+  >;
 }

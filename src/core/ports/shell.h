@@ -63,6 +63,29 @@ struct TrayMenuEntry {
   bool operator==(const TrayMenuEntry&) const = default;
 };
 
+// A secondary window the setup hook builds: an embedded page of the
+// application ("settings.html") or an outside address ("about:blank"). Sizes
+// are logical pixels of the inner area.
+struct WindowSpec {
+  std::string label;
+  std::string page;
+  bool outside_address = false;
+  std::string title;
+  double width = 0;
+  double height = 0;
+  double min_width = 0;
+  double min_height = 0;
+  bool resizable = true;
+  bool visible = false;
+  bool centered = true;
+  // A close request hides the window instead of closing it.
+  bool hide_on_close = true;
+  bool operator==(const WindowSpec&) const = default;
+};
+
+// Called on the main thread with the id of the clicked tray menu item.
+using TrayMenuHandler = std::function<void(const std::string& id)>;
+
 // What the core asks of the desktop shell: windows by label, displays, the
 // pointer, events to the pages, the main thread, the tray, dialogs and exit.
 // Window operations run on the main thread unless said otherwise; emit,
@@ -108,6 +131,15 @@ class Shell {
   virtual std::expected<std::string, std::string> current_url(std::string_view label) = 0;
   virtual Status navigate(std::string_view label, std::string_view url) = 0;
 
+  // Builds a window; an error text when the shell cannot. Main thread.
+  virtual Status create_window(const WindowSpec& spec) = 0;
+  // Keeps the window off the taskbar and from being activated by a click.
+  virtual Status add_tool_window_style(std::string_view label) = 0;
+
+  // Creates the tray icon with the application's default window icon. A
+  // system without a tray area still keeps the menu. Main thread.
+  virtual Status create_tray(std::string_view tray_id, std::string_view tooltip,
+                             const std::vector<TrayMenuEntry>& menu, TrayMenuHandler on_menu) = 0;
   // The tray icon by id.
   virtual Status set_tray_menu(std::string_view tray_id, const std::vector<TrayMenuEntry>& menu) = 0;
   virtual Status set_tray_tooltip(std::string_view tray_id, std::string_view tooltip) = 0;

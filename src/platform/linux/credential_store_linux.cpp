@@ -37,6 +37,24 @@ CredentialError failure_of(GError* raw) {
                                   (error && error->message ? error->message : "unknown failure"));
 }
 
+// Items under the same attributes that another tool made (another schema) are
+// not replaced by a store; once ours is stored they are deleted, so that a
+// later read cannot find the old value. Failures leave them.
+void drop_foreign_items(const std::string& service, const std::string& user) {
+  std::unique_ptr<GHashTable, decltype(&g_hash_table_unref)> attributes(
+      g_hash_table_new(g_str_hash, g_str_equal), &g_hash_table_unref);
+  g_hash_table_insert(attributes.get(), const_cast<char*>("service"), const_cast<char*>(service.c_str()));
+  g_hash_table_insert(attributes.get(), const_cast<char*>("username"), const_cast<char*>(user.c_str()));
+  GList* items = secret_service_search_sync(nullptr, schema(), attributes.get(),
+                                            static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL), nullptr, nullptr);
+  for (GList* entry = items; entry != nullptr; entry = entry->next) {
+    auto* item = static_cast<SecretItem*>(entry->data);
+    std::unique_ptr<gchar, decltype(&g_free)> name(secret_item_get_schema_name(item), &g_free);
+    if (!name || std::string(name.get()) != schema()->name) secret_item_delete_sync(item, nullptr, nullptr);
+  }
+  g_list_free_full(items, g_object_unref);
+}
+
 }  // namespace
 
 std::expected<std::string, CredentialError> SecretServiceStore::read(std::string_view service,
@@ -56,16 +74,12 @@ std::expected<void, CredentialError> SecretServiceStore::write(std::string_view 
   const std::string s(service), u(user), value(secret);
   const std::string label = u + "." + s;
   GError* error = nullptr;
-  // Items of other tools under the same attributes carry another schema name,
-  // which the store would keep beside ours: remove them so one item remains.
-  secret_password_clear_sync(schema(), nullptr, &error, "service", s.c_str(), "username", u.c_str(),
-                             nullptr);
-  if (error != nullptr) return std::unexpected(failure_of(error));
   const gboolean stored =
       secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.c_str(),
                                  nullptr, &error, "service", s.c_str(), "username", u.c_str(), nullptr);
   if (error != nullptr) return std::unexpected(failure_of(error));
   if (!stored) return std::unexpected(CredentialError::failure("Secret Service: the item was not stored"));
+  drop_foreign_items(s, u);
   return {};
 }
 

@@ -1,0 +1,86 @@
+#include "app/run.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+
+#include "app/startup.h"
+#include "core/app_context.h"
+#include "core/second_instance.h"
+#include "core/setup_app.h"
+#include "core/tray_menu.h"
+#include "core/unknown_command.h"
+#include "platform/linux/autostart_linux.h"
+#include "platform/linux/credential_store_linux.h"
+#include "platform/linux/launcher_linux.h"
+#include "platform/linux/stack_thread_linux.h"
+#include "shell/desktop_shell.h"
+
+namespace orvane {
+namespace {
+
+constexpr int FATAL_EXIT = 101;
+constexpr std::size_t CONTEXT_STACK_BYTES = 8u * 1024 * 1024;
+
+[[noreturn]] void fatal(const std::string& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  std::fflush(stderr);
+  std::_Exit(FATAL_EXIT);
+}
+
+std::filesystem::path own_executable() {
+  std::error_code error;
+  auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::filesystem::path("orvane") : path;
+}
+
+// The island watcher thread is started here once it exists.
+void start_island_watcher(Shell&, std::shared_ptr<IslandControl>) {}
+
+}  // namespace
+
+int run() {
+  // 1. to 4. The former name's settings and keys, the settings, the island control.
+  SecretServiceStore credentials;
+  const StartState state = prepare_start(credentials);
+
+  // 5. The shell's facilities, the managed state, the command handler and the setup hook.
+  XdgAutostart autostart(own_executable());
+  XdgOpenLauncher launcher;
+  Shared shared(state.settings, state.island);
+  Latest latest;
+  const SetupStart start{state.settings.screen, state.island, state.settings.autostart, state.settings.setupDone};
+  const TrayActions tray_actions{};
+
+  ShellConfig config;
+  config.commands = answer_every_call_not_found();
+  config.on_second_instance = [](Shell& shell) { on_second_instance(shell); };
+  config.setup = [&](Shell& shell) {
+    SetupHooks hooks;
+    hooks.on_tray_menu = [&shell, &launcher, &tray_actions](const std::string& id) {
+      on_tray_menu(shell, launcher, tray_actions, id);
+    };
+    hooks.start_island_watcher = [&shell](std::shared_ptr<IslandControl> island) {
+      start_island_watcher(shell, std::move(island));
+    };
+    return setup_app(shell, autostart, start, hooks);
+  };
+
+  // 6. The application context, built on a thread with an 8 MiB stack.
+  std::optional<AppContext> context;
+  if (auto built = run_on_thread_with_stack(CONTEXT_STACK_BYTES, [&context] { context = build_app_context(); });
+      !built) {
+    fatal("unable to create thread with 8MiB stack: " + built.error());
+  }
+  if (!context) fatal("the application context could not be built");
+  config.context = std::move(*context);
+
+  // 7. The event loop, until the program exits.
+  const auto code = run_desktop_shell(std::move(config));
+  if (!code) fatal("error while running Orvane: " + code.error());
+  return *code;
+}
+
+}  // namespace orvane

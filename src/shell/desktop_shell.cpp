@@ -1,0 +1,53 @@
+#include "shell/desktop_shell.h"
+
+#include <QApplication>
+
+#include "core/log.h"
+#include "shell/asset_scheme.h"
+#include "shell/chromium_environment.h"
+#include "shell/qt_shell.h"
+#include "shell/single_instance.h"
+#include "shell/test_control.h"
+
+namespace orvane {
+
+std::expected<int, std::string> run_desktop_shell(ShellConfig config) {
+  prepare_webview_environment(config.context.island.browser_args);
+  register_app_scheme();
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  // The program reads no command-line options, Qt's own included.
+  int argc = 1;
+  char program[] = "orvane";
+  char* argv[] = {program, nullptr};
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QString::fromUtf8(PRODUCT_NAME.data(), PRODUCT_NAME.size()));
+  QApplication::setApplicationVersion(QString::fromUtf8(APP_VERSION.data(), APP_VERSION.size()));
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  // Single instance: a later start hands over and ends before showing anything.
+  SingleInstance instance(SingleInstance::name_for(APP_IDENTIFIER));
+  if (instance.hand_over()) return 0;
+
+  QtShell shell(config.context, &config.commands, &app);
+  if (auto listening = instance.listen([&] {
+        if (config.on_second_instance) config.on_second_instance(shell);
+      });
+      !listening) {
+    if (instance.hand_over()) return 0;
+    write_log("single instance: " + listening.error());
+  }
+  if (auto island = shell.create_configured_window(config.context.island); !island) {
+    return std::unexpected("island window: " + island.error());
+  }
+  if (config.setup) {
+    if (auto setup = config.setup(shell); !setup) {
+      return std::unexpected("Failed to setup app: error encountered during setup hook: " + setup.error());
+    }
+  }
+  start_test_control(shell);
+  const int code = QApplication::exec();
+  shell.shut_down();
+  return code;
+}
+
+}  // namespace orvane

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <expected>
+#include <functional>
+#include <string>
+
+#include "core/app_context.h"
+#include "core/ports/command_bridge.h"
+#include "core/ports/shell.h"
+#include "core/result.h"
+
+namespace orvane {
+
+// Everything the desktop shell is built from. No Qt type crosses this header.
+struct ShellConfig {
+  AppContext context;
+  // Every command from the application's pages. Main thread.
+  CommandHandler commands;
+  // Runs once, after the island window exists; an error stops the program.
+  std::function<Status(Shell&)> setup;
+  // Runs in the running instance when the program is started again.
+  std::function<void(Shell&)> on_second_instance;
+};
+
+// Builds the application and runs its event loop on the calling (main)
+// thread; gives the exit code. When another instance of the application runs
+// for this user, hands over to it and gives 0 before showing anything.
+std::expected<int, std::string> run_desktop_shell(ShellConfig config);
+
+// The application's origin and the address of one of its embedded pages.
+inline constexpr std::string_view APP_SCHEME = "orvane";
+std::string app_page_url(std::string_view page);
+
+}  // namespace orvane

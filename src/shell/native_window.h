@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QWindow>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "core/ports/shell.h"
+#include "core/result.h"
+
+namespace orvane {
+
+// Window-system operations Qt does not offer. Main thread, on the windows'
+// own connection so that they are ordered after Qt's requests.
+Status set_input_passthrough(QWindow& window, bool pass_through);
+Status set_skip_taskbar(QWindow& window);
+
+// The pointer and its left button on a connection of its own, so that any
+// thread may ask; one caller at a time.
+class PointerReader {
+ public:
+  PointerReader();
+  ~PointerReader();
+  PointerReader(const PointerReader&) = delete;
+  PointerReader& operator=(const PointerReader&) = delete;
+
+  std::optional<PointerPosition> position();
+  bool left_button_down();
+
+ private:
+  struct Connection;
+  std::mutex lock_;
+  std::unique_ptr<Connection> connection_;  // guarded by lock_, opened at first use
+};
+
+}  // namespace orvane

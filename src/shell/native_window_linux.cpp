@@ -1,0 +1,124 @@
+#include "shell/native_window.h"
+
+#include <QGuiApplication>
+
+// Xlib last: its macros clash with Qt and with our own names.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
+
+#undef None
+#undef Bool
+#undef Status
+
+namespace orvane {
+namespace {
+
+::Display* qt_display() {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 ? x11->display() : nullptr;
+}
+
+// One X display connection, closed when it goes.
+struct OwnedDisplay {
+  ::Display* display = nullptr;
+  OwnedDisplay() : display(XOpenDisplay(nullptr)) {}
+  OwnedDisplay(const OwnedDisplay&) = delete;
+  OwnedDisplay& operator=(const OwnedDisplay&) = delete;
+  ~OwnedDisplay() {
+    if (display) XCloseDisplay(display);
+  }
+};
+
+}  // namespace
+
+Status set_input_passthrough(QWindow& window, bool pass_through) {
+  ::Display* display = qt_display();
+  if (!display) return fail("no X11 display");
+  const auto id = static_cast<::Window>(window.winId());
+  int event_base = 0, error_base = 0;
+  if (!XShapeQueryExtension(display, &event_base, &error_base)) return fail("the X server has no shape extension");
+  if (pass_through) {
+    // An empty input shape: every click goes to the window below.
+    XShapeCombineRectangles(display, id, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
+  } else {
+    // No input shape at all: the input area follows the window's size.
+    XShapeCombineMask(display, id, ShapeInput, 0, 0, 0L, ShapeSet);
+  }
+  XFlush(display);
+  return ok();
+}
+
+Status set_skip_taskbar(QWindow& window) {
+  ::Display* display = qt_display();
+  if (!display) return fail("no X11 display");
+  const auto id = static_cast<::Window>(window.winId());
+  const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+  const Atom skip[2] = {XInternAtom(display, "_NET_WM_STATE_SKIP_TASKBAR", False),
+                        XInternAtom(display, "_NET_WM_STATE_SKIP_PAGER", False)};
+  if (!window.isVisible()) {
+    // Before mapping, the property itself; the shell keeps entries it finds.
+    XChangeProperty(display, id, state, XA_ATOM, 32, PropModeAppend, reinterpret_cast<const unsigned char*>(skip),
+                    2);
+  } else {
+    // A mapped window asks the window manager.
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = id;
+    event.xclient.message_type = state;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 1;  // add
+    event.xclient.data.l[1] = static_cast<long>(skip[0]);
+    event.xclient.data.l[2] = static_cast<long>(skip[1]);
+    event.xclient.data.l[3] = 1;
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &event);
+  }
+  XFlush(display);
+  return ok();
+}
+
+struct PointerReader::Connection : OwnedDisplay {};
+
+PointerReader::PointerReader() = default;
+
+PointerReader::~PointerReader() = default;
+
+namespace {
+
+struct PointerState {
+  int x = 0;
+  int y = 0;
+  unsigned int mask = 0;
+};
+
+std::optional<PointerState> query(::Display* display) {
+  if (!display) return std::nullopt;
+  ::Window root = 0, child = 0;
+  int root_x = 0, root_y = 0, window_x = 0, window_y = 0;
+  unsigned int mask = 0;
+  if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &root_x, &root_y, &window_x, &window_y,
+                     &mask)) {
+    return std::nullopt;
+  }
+  return PointerState{root_x, root_y, mask};
+}
+
+}  // namespace
+
+std::optional<PointerPosition> PointerReader::position() {
+  std::lock_guard guard(lock_);
+  if (!connection_) connection_ = std::make_unique<Connection>();
+  const auto state = query(connection_->display);
+  if (!state) return std::nullopt;
+  return PointerPosition{static_cast<double>(state->x), static_cast<double>(state->y)};
+}
+
+bool PointerReader::left_button_down() {
+  std::lock_guard guard(lock_);
+  if (!connection_) connection_ = std::make_unique<Connection>();
+  const auto state = query(connection_->display);
+  return state && (state->mask & Button1Mask) != 0;
+}
+
+}  // namespace orvane

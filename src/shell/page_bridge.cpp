@@ -1,0 +1,105 @@
+#include "shell/page_bridge.h"
+
+#include <QFileDialog>
+#include <QWidget>
+
+#include <atomic>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "core/capabilities.h"
+
+namespace orvane {
+namespace {
+
+std::string utf8(const QString& text) {
+  const QByteArray bytes = text.toUtf8();
+  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+QString qstring(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+PageBridge::PageBridge(std::string label, QWebEnginePage* page, QWidget* window, const CommandHandler* commands,
+                       MainPoster poster)
+    : label_(std::move(label)), page_(page), window_(window), commands_(commands), poster_(std::move(poster)) {}
+
+bool PageBridge::page_is_app_origin() const {
+  if (!page_) return false;
+  return is_app_origin(utf8(page_->url().toString(QUrl::FullyEncoded)));
+}
+
+void PageBridge::deliver_event(const QString& name, const QString& payload_json) {
+  if (page_is_app_origin()) Q_EMIT event(name, payload_json);
+}
+
+void PageBridge::deliver_drag(const QString& payload_json) {
+  if (page_is_app_origin()) Q_EMIT dragDrop(payload_json);
+}
+
+ReplyFn PageBridge::reply_to(int id) {
+  // Exactly one reply reaches the page, on the main thread, and only while
+  // this bridge still exists.
+  auto answered = std::make_shared<std::atomic<bool>>(false);
+  QPointer<PageBridge> self(this);
+  return [self, id, answered, poster = poster_](CommandResult result) {
+    if (answered->exchange(true)) return;
+    const bool ok = result.has_value();
+    std::string text = ok ? result->dump() : result.error();
+    poster.post([self, id, ok, text = std::move(text)] {
+      if (self) Q_EMIT self->replied(id, ok, qstring(text));
+    });
+  };
+}
+
+void PageBridge::call(int id, const QString& command, const QString& args_json) {
+  ReplyFn reply = reply_to(id);
+  const std::string name = utf8(command);
+  if (!commands_allowed(label_, page_is_app_origin())) {
+    reply(std::unexpected<std::string>(std::string(REFUSED_CALL)));
+    return;
+  }
+  auto args = nlohmann::ordered_json::parse(utf8(args_json), nullptr, false);
+  if (args.is_discarded() || !args.is_object()) {
+    reply(std::unexpected<std::string>("invalid args for command `" + name + "`: not a JSON object"));
+    return;
+  }
+  if (!commands_ || !*commands_) {
+    reply(std::unexpected<std::string>("Command " + name + " not found"));
+    return;
+  }
+  (*commands_)(CommandCall{label_, name, std::move(args)}, std::move(reply));
+}
+
+void PageBridge::openFileDialog(int id, const QString& options_json) {
+  ReplyFn reply = reply_to(id);
+  if (!page_function_allowed(label_, page_is_app_origin(), PageFunction::OpenFileDialog)) {
+    reply(std::unexpected<std::string>(std::string(REFUSED_CALL)));
+    return;
+  }
+  const auto options = nlohmann::json::parse(utf8(options_json), nullptr, false);
+  const bool valid = options.is_object();
+  const std::string title = valid ? options.value("title", std::string()) : std::string();
+  const bool multiple = valid && options.value("multiple", false);
+  const bool directory = valid && options.value("directory", false);
+
+  auto* dialog = new QFileDialog(window_, qstring(title));
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setFileMode(directory ? QFileDialog::Directory
+                                : (multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile));
+  connect(dialog, &QFileDialog::finished, this, [dialog, reply](int result) {
+    if (result != QDialog::Accepted) {
+      reply(nlohmann::ordered_json(nullptr));
+      return;
+    }
+    nlohmann::ordered_json paths = nlohmann::ordered_json::array();
+    for (const QString& file : dialog->selectedFiles()) paths.push_back(utf8(file));
+    reply(std::move(paths));
+  });
+  dialog->open();
+}
+
+}  // namespace orvane

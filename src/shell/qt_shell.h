@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QIcon>
+#include <QObject>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/app_context.h"
+#include "core/ports/command_bridge.h"
+#include "core/ports/shell.h"
+#include "shell/asset_scheme.h"
+#include "shell/main_poster.h"
+#include "shell/native_window.h"
+#include "shell/tray.h"
+#include "shell/web_window.h"
+
+namespace orvane {
+
+// The Shell port on Qt: windows by label, each with one webview; the
+// application's own pages get the page bridge, outside pages a profile of
+// their own and no bridge.
+class QtShell final : public Shell {
+ public:
+  // Main thread, after the application object exists.
+  QtShell(const AppContext& context, const CommandHandler* commands, QObject* main_object);
+  ~QtShell() override;
+  QtShell(const QtShell&) = delete;
+  QtShell& operator=(const QtShell&) = delete;
+
+  // The window the configuration describes. Main thread.
+  Status create_configured_window(const WindowConfig& config);
+  // Drops what is still queued for the main thread and closes the windows
+  // before the application object goes. Main thread.
+  void shut_down();
+
+  Status emit(const EventTarget& target, std::string_view event, std::string payload_json) override;
+  void post_to_main(std::function<void()> task) override;
+  void request_exit(int code) override;
+  std::expected<std::vector<Display>, std::string> displays() override;
+  std::optional<Display> primary_display() override;
+  std::optional<PointerPosition> cursor_position() override;
+  bool left_button_down() override;
+  bool has_window(std::string_view label) override;
+  std::expected<PhysicalPosition, std::string> outer_position(std::string_view label) override;
+  std::expected<PhysicalSize, std::string> inner_size(std::string_view label) override;
+  std::expected<double, std::string> scale_factor(std::string_view label) override;
+  Status set_size(std::string_view label, PhysicalSize size) override;
+  Status set_position(std::string_view label, PhysicalPosition position) override;
+  Status set_always_on_top(std::string_view label, bool on_top) override;
+  Status set_ignore_cursor_events(std::string_view label, bool ignore) override;
+  Status set_focusable(std::string_view label, bool focusable) override;
+  Status show(std::string_view label) override;
+  Status hide(std::string_view label) override;
+  Status unminimize(std::string_view label) override;
+  Status set_focus(std::string_view label) override;
+  Status set_title(std::string_view label, std::string_view title) override;
+  std::expected<std::string, std::string> current_url(std::string_view label) override;
+  Status navigate(std::string_view label, std::string_view url) override;
+  Status create_window(const WindowSpec& spec) override;
+  Status add_tool_window_style(std::string_view label) override;
+  Status create_tray(std::string_view tray_id, std::string_view tooltip, const std::vector<TrayMenuEntry>& menu,
+                     TrayMenuHandler on_menu) override;
+  Status set_tray_menu(std::string_view tray_id, const std::vector<TrayMenuEntry>& menu) override;
+  Status set_tray_tooltip(std::string_view tray_id, std::string_view tooltip) override;
+
+  // The tray's menu model, for inspection. Main thread.
+  const Tray* tray(std::string_view tray_id) const;
+  const QIcon& app_icon() const { return icon_; }
+
+ private:
+  WebWindow* find(std::string_view label) const;
+  std::expected<WebWindow*, std::string> window_or_error(std::string_view label) const;
+  WebWindow* add_app_window(const std::string& label, std::string_view page, bool hide_on_close);
+  WebWindow* add_outside_window(const std::string& label, std::string_view address);
+  void refresh_displays();
+  QWebEngineProfile& outside_profile();
+
+  const CommandHandler* commands_;
+  MainPoster poster_;
+  PointerReader pointer_;
+  QIcon icon_;
+  std::vector<QWebEngineScript> bridge_scripts_;
+
+  std::mutex displays_lock_;
+  std::vector<Display> displays_;    // guarded by displays_lock_
+  std::optional<Display> primary_;   // guarded by displays_lock_
+
+  // Declared before the windows so that the pages go first.
+  std::unique_ptr<AssetSchemeHandler> scheme_;
+  std::unique_ptr<QWebEngineProfile> app_profile_;
+  std::unique_ptr<QWebEngineProfile> outside_profile_;
+  std::map<std::string, std::unique_ptr<WebWindow>, std::less<>> windows_;
+  std::map<std::string, std::unique_ptr<Tray>, std::less<>> trays_;
+  std::unique_ptr<QObject> screen_watch_;
+};
+
+}  // namespace orvane

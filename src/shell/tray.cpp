@@ -1,0 +1,36 @@
+#include "shell/tray.h"
+
+#include "core/log.h"
+
+namespace orvane {
+
+Tray::Tray(std::string id, const QIcon& icon, TrayMenuHandler on_menu)
+    : id_(std::move(id)), menu_(std::make_unique<QMenu>()), on_menu_(std::move(on_menu)) {
+  icon_.setIcon(icon);
+  icon_.setContextMenu(menu_.get());
+  if (QSystemTrayIcon::isSystemTrayAvailable()) {
+    icon_.show();
+  } else {
+    write_log_str("tray: this desktop has no system tray; the menu is kept without an icon");
+  }
+}
+
+void Tray::set_menu(const std::vector<TrayMenuEntry>& entries) {
+  entries_ = entries;
+  menu_->clear();
+  for (const TrayMenuEntry& entry : entries_) {
+    if (entry.kind == TrayMenuEntry::Kind::Separator) {
+      menu_->addSeparator();
+      continue;
+    }
+    QAction* action = menu_->addAction(QString::fromStdString(entry.label));
+    const std::string item = entry.id;
+    connect(action, &QAction::triggered, this, [this, item] {
+      if (on_menu_) on_menu_(item);
+    });
+  }
+}
+
+void Tray::set_tooltip(const QString& tooltip) { icon_.setToolTip(tooltip); }
+
+}  // namespace orvane

@@ -1,0 +1,47 @@
+#include "shell/web_window.h"
+
+#include <QCloseEvent>
+#include <QVBoxLayout>
+#include <QWebChannel>
+
+#include "core/capabilities.h"
+#include "shell/page_bridge.h"
+
+namespace orvane {
+
+bool AppPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool is_main_frame) {
+  if (!is_main_frame) return url.scheme() == QStringLiteral("orvane") && url.host() == QStringLiteral("app");
+  const QByteArray text = url.toString(QUrl::FullyEncoded).toUtf8();
+  return is_app_origin(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+}
+
+QWebEnginePage* AppPage::createWindow(WebWindowType) { return nullptr; }
+
+QWebEnginePage* OutsidePage::createWindow(WebWindowType) { return nullptr; }
+
+WebWindow::WebWindow(std::string label, QWebEnginePage* page, bool hide_on_close)
+    : label_(std::move(label)), view_(new QWebEngineView(this)), hide_on_close_(hide_on_close) {
+  page->setParent(view_);
+  view_->setPage(page);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(view_);
+}
+
+WebWindow::~WebWindow() = default;
+
+void WebWindow::attach_bridge(PageBridge* bridge, QWebChannel* channel) {
+  bridge_ = bridge;
+  bridge->setParent(this);
+  channel->setParent(this);
+}
+
+void WebWindow::closeEvent(QCloseEvent* event) {
+  // No window of the program closes: the island cannot be closed at all, the
+  // others hide and keep their page running.
+  event->ignore();
+  if (hide_on_close_) hide();
+}
+
+}  // namespace orvane

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+class QWebChannel;
+
+namespace orvane {
+
+class PageBridge;
+
+// A page that stays on the application's own origin: navigation elsewhere
+// and new windows are refused (outside links go through "open_url").
+class AppPage final : public QWebEnginePage {
+  Q_OBJECT
+ public:
+  using QWebEnginePage::QWebEnginePage;
+
+ protected:
+  bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) override;
+  QWebEnginePage* createWindow(WebWindowType type) override;
+};
+
+// A page for outside sites (the web chat): it may go anywhere, but opens no
+// window of its own.
+class OutsidePage final : public QWebEnginePage {
+  Q_OBJECT
+ public:
+  using QWebEnginePage::QWebEnginePage;
+
+ protected:
+  QWebEnginePage* createWindow(WebWindowType type) override;
+};
+
+// One top-level window holding one webview. A close request hides a window
+// that hides on close and does nothing to any other.
+class WebWindow final : public QWidget {
+  Q_OBJECT
+ public:
+  WebWindow(std::string label, QWebEnginePage* page, bool hide_on_close);
+  ~WebWindow() override;
+
+  const std::string& label() const { return label_; }
+  QWebEngineView* view() const { return view_; }
+  QWebEnginePage* page() const { return view_->page(); }
+  PageBridge* bridge() const { return bridge_; }
+  void attach_bridge(PageBridge* bridge, QWebChannel* channel);
+
+  bool ignores_cursor = false;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  std::string label_;
+  QWebEngineView* view_;
+  bool hide_on_close_;
+  PageBridge* bridge_ = nullptr;
+};
+
+}  // namespace orvane

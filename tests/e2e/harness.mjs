@@ -1,0 +1,348 @@
+// End-to-end harness: runs the built program as a user would, on a virtual
+// display, and talks to its pages over Chromium's remote-debugging protocol.
+//
+//   import { startSession, waitFor } from "./harness.mjs";
+//   const session = await startSession();          // Xvfb, D-Bus, unlocked gnome-keyring, temp data folders
+//   const app = await session.launch();            // the program (ORVANE_PROGRAM), remote debugging on
+//   const island = await app.page("/index.html");  // a CDP connection to one page
+//   await island.evaluate("document.title");       // runs in the page, awaits promises, returns the value
+//   await session.x("xwininfo", "-root", "-tree"); // X tools on the session's display
+//   app.log();                                     // the program's orvane.log
+//   await app.control("menu");                     // the test-build control socket (tray menu)
+//   await session.close();                         // stops everything and removes the folders
+//
+// Run with `node --experimental-websocket --test tests/e2e/<file>.e2e.mjs`
+// (Node 20 has WebSocket behind that flag); ORVANE_PROGRAM names the program.
+import { spawn, execFile } from "node:child_process";
+import { mkdtempSync, mkdirSync, readFileSync, rmSync, existsSync } from "node:fs";
+import { createServer, createConnection } from "node:net";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { promisify } from "node:util";
+
+const run = promisify(execFile);
+
+/** Polls the condition until it gives a truthy value, or fails after the deadline. */
+export async function waitFor(condition, { timeout = 20000, interval = 100, what = "condition" } = {}) {
+  const deadline = Date.now() + timeout;
+  let last;
+  for (;;) {
+    try {
+      const value = await condition();
+      if (value) return value;
+    } catch (error) {
+      last = error;
+    }
+    if (Date.now() > deadline) {
+      throw new Error(`timed out waiting for ${what}${last ? `: ${last.message ?? last}` : ""}`);
+    }
+    await new Promise((resolve) => setTimeout(resolve, interval));
+  }
+}
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.once("error", reject);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+function readLine(stream) {
+  return new Promise((resolve, reject) => {
+    let text = "";
+    stream.on("data", (chunk) => {
+      text += chunk;
+      const end = text.indexOf("\n");
+      if (end >= 0) resolve(text.slice(0, end).trim());
+    });
+    stream.once("error", reject);
+    stream.once("end", () => reject(new Error(`stream ended before a line: ${text}`)));
+  });
+}
+
+function exited(child) {
+  if (child.exitCode !== null || child.signalCode !== null) return Promise.resolve(child.exitCode);
+  return new Promise((resolve) => child.once("exit", (code) => resolve(code)));
+}
+
+// Stops the child and everything it started (the browser's helper processes
+// run in its process group and may outlive it).
+async function stopGroup(child) {
+  if (!child) return;
+  const signal = (name) => {
+    try {
+      process.kill(-child.pid, name);
+    } catch {}
+  };
+  if (child.exitCode === null && child.signalCode === null) {
+    const done = exited(child);
+    signal("SIGTERM");
+    const timer = setTimeout(() => signal("SIGKILL"), 5000);
+    await done;
+    clearTimeout(timer);
+  }
+  signal("SIGKILL");
+  child.stdout?.destroy();
+  child.stderr?.destroy();
+  for (const stream of child.stdio ?? []) stream?.destroy?.();
+}
+
+/** One page over the DevTools protocol. */
+export class PageConnection {
+  constructor(socket) {
+    this.socket = socket;
+    this.nextId = 1;
+    this.pending = new Map();
+    socket.addEventListener("message", (message) => {
+      const data = JSON.parse(message.data);
+      const call = this.pending.get(data.id);
+      if (!call) return;
+      this.pending.delete(data.id);
+      if (data.error) call.reject(new Error(data.error.message));
+      else call.resolve(data.result);
+    });
+  }
+
+  static async open(url) {
+    const socket = new WebSocket(url);
+    await new Promise((resolve, reject) => {
+      socket.addEventListener("open", resolve, { once: true });
+      socket.addEventListener("error", () => reject(new Error(`cannot reach ${url}`)), { once: true });
+    });
+    return new PageConnection(socket);
+  }
+
+  send(method, params = {}) {
+    const id = this.nextId++;
+    this.socket.send(JSON.stringify({ id, method, params }));
+    return new Promise((resolve, reject) => this.pending.set(id, { resolve, reject }));
+  }
+
+  /** Evaluates the expression in the page, awaiting a promise; gives its value. */
+  async evaluate(expression) {
+    const result = await this.send("Runtime.evaluate", { expression, awaitPromise: true, returnByValue: true });
+    if (result.exceptionDetails) {
+      const detail = result.exceptionDetails.exception?.value ?? result.exceptionDetails.exception?.description;
+      throw new Error(`page threw: ${detail ?? result.exceptionDetails.text}`);
+    }
+    return result.result.value;
+  }
+
+  close() {
+    if (this.socket.readyState === WebSocket.OPEN) this.socket.close();
+  }
+}
+
+class RunningProgram {
+  constructor(session, child, port) {
+    this.session = session;
+    this.child = child;
+    this.port = port;
+    this.output = "";
+    this.connections = [];
+    child.stdout.on("data", (chunk) => (this.output += chunk));
+    child.stderr.on("data", (chunk) => (this.output += chunk));
+    this.exit = exited(child);
+  }
+
+  async targets() {
+    const response = await fetch(`http://127.0.0.1:${this.port}/json/list`);
+    return response.json();
+  }
+
+  /** Connects to the first page whose address ends with the text. */
+  async page(ending, { timeout = 30000 } = {}) {
+    const target = await waitFor(
+      async () => (await this.targets()).find((t) => t.type === "page" && t.url.endsWith(ending)),
+      { timeout, what: `the page ${ending}` },
+    );
+    const connection = await PageConnection.open(target.webSocketDebuggerUrl);
+    this.connections.push(connection);
+    await waitFor(() => connection.evaluate("document.readyState === 'complete'"), {
+      timeout,
+      what: `${ending} loaded`,
+    });
+    return connection;
+  }
+
+  log() {
+    const file = join(this.session.folders.local, "Orvane", "orvane.log");
+    return existsSync(file) ? readFileSync(file, "utf8") : "";
+  }
+
+  /** One request on the test-build control socket; gives the parsed answer. */
+  control(request) {
+    return new Promise((resolve, reject) => {
+      const socket = createConnection(this.session.controlPath);
+      socket.setEncoding("utf8");
+      readLine(socket).then((line) => {
+        socket.end();
+        resolve(JSON.parse(line));
+      }, reject);
+      socket.once("error", reject);
+      socket.write(`${request}\n`);
+    });
+  }
+
+  async stop() {
+    for (const connection of this.connections) connection.close();
+    await stopGroup(this.child);
+  }
+}
+
+class Session {
+  constructor(root) {
+    this.root = root;
+    this.folders = {
+      roaming: join(root, "roaming"),
+      local: join(root, "local"),
+      home: join(root, "home"),
+    };
+    this.controlPath = join(root, "control.sock");
+    this.processes = [];
+    this.programs = [];
+    this.env = {};
+  }
+
+  async startDisplay() {
+    const xvfb = spawn(
+      "Xvfb",
+      ["-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"],
+      { stdio: ["ignore", "ignore", "pipe", "pipe"], detached: true },
+    );
+    this.processes.push(xvfb);
+    xvfb.stdio[3].setEncoding("utf8");
+    const number = await readLine(xvfb.stdio[3]);
+    this.env.DISPLAY = `:${number}`;
+  }
+
+  async startBus() {
+    const bus = spawn("dbus-daemon", ["--session", "--nofork", "--print-address=1"], {
+      stdio: ["ignore", "pipe", "ignore"],
+      detached: true,
+    });
+    this.processes.push(bus);
+    bus.stdout.setEncoding("utf8");
+    this.env.DBUS_SESSION_BUS_ADDRESS = await readLine(bus.stdout);
+    const keyring = await new Promise((resolve, reject) => {
+      const child = execFile(
+        "gnome-keyring-daemon",
+        ["--unlock", "--components=secrets", "--daemonize"],
+        { env: this.environment() },
+        (error, stdout) => (error ? reject(error) : resolve(stdout)),
+      );
+      child.stdin.end("orvane-test");
+    });
+    const pid = /GNOME_KEYRING_PID=(\d+)/.exec(keyring)?.[1];
+    if (pid) this.keyringPid = Number(pid);
+    // The daemon may return before it owns the Secret Service name.
+    await waitFor(
+      async () => {
+        const { stdout } = await run(
+          "dbus-send",
+          ["--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+            "org.freedesktop.DBus.NameHasOwner", "string:org.freedesktop.secrets"],
+          { env: this.environment() },
+        );
+        return stdout.includes("boolean true");
+      },
+      { timeout: 5000, interval: 50, what: "the keyring on the session bus" },
+    );
+  }
+
+  environment(extra = {}) {
+    const keep = ["PATH", "LANG", "USER", "LOGNAME", "SHELL", "TERM"];
+    const base = Object.fromEntries(keep.filter((k) => process.env[k]).map((k) => [k, process.env[k]]));
+    return {
+      ...base,
+      APPDATA: this.folders.roaming,
+      LOCALAPPDATA: this.folders.local,
+      USERPROFILE: this.folders.home,
+      HOME: this.folders.home,
+      TMPDIR: join(this.root, "tmp"),
+      XDG_RUNTIME_DIR: join(this.root, "run"),
+      XDG_CONFIG_HOME: join(this.root, "config"),
+      XDG_DATA_HOME: join(this.root, "data"),
+      XDG_CACHE_HOME: join(this.root, "cache"),
+      ORVANE_TEST_CONTROL: this.controlPath,
+      ...this.env,
+      ...extra,
+    };
+  }
+
+  /** Starts the program; resolves once its debugging endpoint answers. */
+  async launch({ env = {} } = {}) {
+    const port = await freePort();
+    const program = process.env.ORVANE_PROGRAM;
+    if (!program) throw new Error("ORVANE_PROGRAM is not set");
+    const child = spawn(program, [], {
+      env: this.environment({ QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`, ...env }),
+      stdio: ["ignore", "pipe", "pipe"],
+      detached: true,
+    });
+    const running = new RunningProgram(this, child, port);
+    this.programs.push(running);
+    await waitFor(
+      async () => {
+        if (child.exitCode !== null) throw new Error(`the program ended early: ${running.output}`);
+        return (await running.targets()).length > 0;
+      },
+      { timeout: 30000, what: "the program's debugging endpoint" },
+    );
+    return running;
+  }
+
+  /** Starts the program and waits for it to end by itself; gives its exit code and output. */
+  async runToExit({ timeout = 30000 } = {}) {
+    const child = spawn(process.env.ORVANE_PROGRAM, [], {
+      env: this.environment({ QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${await freePort()}` }),
+      stdio: ["ignore", "pipe", "pipe"],
+      detached: true,
+    });
+    let output = "";
+    child.stdout.on("data", (chunk) => (output += chunk));
+    child.stderr.on("data", (chunk) => (output += chunk));
+    const timer = setTimeout(() => stopGroup(child), timeout);
+    const code = await exited(child);
+    clearTimeout(timer);
+    return { code, output };
+  }
+
+  /** Runs an X tool on the session's display; gives its output. */
+  async x(tool, ...args) {
+    const { stdout } = await run(tool, args, { env: this.environment() });
+    return stdout;
+  }
+
+  async close() {
+    for (const program of this.programs) await program.stop();
+    if (this.keyringPid) {
+      try {
+        process.kill(this.keyringPid, "SIGTERM");
+      } catch {}
+    }
+    for (const child of this.processes.reverse()) await stopGroup(child);
+    rmSync(this.root, { recursive: true, force: true });
+  }
+}
+
+/** A fresh display, D-Bus session, keyring and set of data folders. */
+export async function startSession() {
+  const root = mkdtempSync(join(tmpdir(), "orvane-e2e-"));
+  const session = new Session(root);
+  for (const folder of ["roaming", "local", "home", "tmp", "run", "config", "data", "cache"]) {
+    mkdirSync(join(root, folder), { recursive: true, mode: 0o700 });
+  }
+  try {
+    await session.startDisplay();
+    await session.startBus();
+  } catch (error) {
+    await session.close();
+    throw error;
+  }
+  return session;
+}

@@ -1,0 +1,215 @@
+// The desktop shell end to end: one program under Xvfb, its windows seen
+// through the X server, its pages through the debugging protocol.
+import assert from "node:assert/strict";
+import { readdirSync } from "node:fs";
+import { createServer } from "node:http";
+import { after, before, test } from "node:test";
+
+import { startSession, waitFor } from "./harness.mjs";
+
+let session;
+let app;
+let island;
+
+before(async () => {
+  session = await startSession();
+  app = await session.launch();
+  island = await app.page("/index.html");
+});
+
+after(async () => {
+  await session?.close();
+});
+
+// A call on a page's raw bridge object: the reply as {ok, text}.
+function bridgeCall(method, ...args) {
+  return `(async () => {
+    const bridge = await window.orvaneShell;
+    const id = 1000000 + Math.floor(Math.random() * 1000000);
+    return await new Promise((resolve) => {
+      bridge.replied.connect((replyId, ok, text) => { if (replyId === id) resolve({ ok, text }); });
+      bridge.${method}(id, ...${JSON.stringify(args)});
+    });
+  })()`;
+}
+
+async function visibleWindows(name) {
+  try {
+    const out = await session.x("xdotool", "search", "--onlyvisible", "--name", name);
+    const ids = out.split("\n").filter(Boolean);
+    return ids.length ? ids : null;
+  } catch {
+    return null;
+  }
+}
+
+test("the island window: a frameless, transparent panel at the top centre, on top, off the taskbar, unfocused", async () => {
+  const [id] = await waitFor(async () => {
+    const ids = await visibleWindows("^Orvane$");
+    for (const candidate of ids) {
+      if (/Width: 720\s+Height: 320/.test(await session.x("xwininfo", "-id", candidate))) return [candidate];
+    }
+    return null;
+  }, { what: "the island window placed at 720 x 320" });
+  const info = await session.x("xwininfo", "-id", id);
+  assert.match(info, /Absolute upper-left X:\s+600\b/);
+  assert.match(info, /Absolute upper-left Y:\s+0\b/);
+  assert.match(info, /Depth: 32/, "an ARGB visual, so the page's transparency shows");
+  const props = await session.x("xprop", "-id", id);
+  assert.match(props, /WM_NAME\(\w+\) = "Orvane"/);
+  assert.match(props, /_NET_WM_STATE\(ATOM\) = .*_NET_WM_STATE_ABOVE/);
+  assert.match(props, /_NET_WM_STATE\(ATOM\) = .*_NET_WM_STATE_SKIP_TASKBAR/);
+  assert.match(props, /_NET_WM_WINDOW_TYPE\(ATOM\) = _NET_WM_WINDOW_TYPE_UTILITY/);
+  assert.match(props, /Client accepts input or input focus: False/);
+  // Motif hints: decorations field (third value) 0, no frame.
+  assert.match(props, /_MOTIF_WM_HINTS\(_MOTIF_WM_HINTS\) = 0x[0-9a-f]+, 0x[0-9a-f]+, 0x0\b/);
+  // Not resizable: minimum and maximum size are the same.
+  assert.match(props, /program specified minimum size: 720 by 320[\s\S]*program specified maximum size: 720 by 320/);
+  assert.equal(await island.evaluate("getComputedStyle(document.body).backgroundColor"), "rgba(0, 0, 0, 0)");
+});
+
+test("the content security policy: no inline script, inline styles and data: images allowed", async () => {
+  const result = await island.evaluate(`(async () => {
+    const first = document.head.firstElementChild;
+    const violations = [];
+    document.addEventListener("securitypolicyviolation", (e) => violations.push(e.violatedDirective));
+    const script = document.createElement("script");
+    script.textContent = "window.__inlineRan = true;";
+    document.body.append(script);
+    const styled = document.createElement("div");
+    styled.setAttribute("style", "color: rgb(1, 2, 3)");
+    document.body.append(styled);
+    const image = new Image();
+    const loaded = await new Promise((resolve) => {
+      image.onload = () => resolve(image.naturalWidth);
+      image.onerror = () => resolve(-1);
+      image.src = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
+    });
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    return {
+      meta: first.tagName + " " + first.getAttribute("http-equiv") + " " + first.getAttribute("content"),
+      inlineRan: window.__inlineRan === true,
+      color: getComputedStyle(styled).color,
+      imageWidth: loaded,
+      violations,
+    };
+  })()`);
+  assert.equal(
+    result.meta,
+    "META Content-Security-Policy default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; " +
+      "img-src 'self' data: blob:; media-src 'self' blob:; connect-src 'self'",
+  );
+  assert.equal(result.inlineRan, false);
+  assert.ok(result.violations.includes("script-src-elem") || result.violations.includes("script-src"));
+  assert.equal(result.color, "rgb(1, 2, 3)");
+  assert.equal(result.imageWidth, 1);
+});
+
+test("the page bridge: commands reach the handler, the capability rule holds, pages stay home", async () => {
+  const settings = await app.page("/settings.html");
+  assert.deepEqual(await settings.evaluate(bridgeCall("call", "nope", "{}")), {
+    ok: false,
+    text: "Command nope not found",
+  });
+  assert.deepEqual(await island.evaluate(bridgeCall("call", "boot", "{}")), {
+    ok: false,
+    text: "Command boot not found",
+  });
+  // The file-open dialog is the island's alone.
+  assert.deepEqual(await settings.evaluate(bridgeCall("openFileDialog", "{}")), {
+    ok: false,
+    text: "not allowed for this window",
+  });
+
+  // An outside site: the web-chat window shows it without any bridge; an
+  // application window refuses to go there.
+  const server = createServer((request, response) => {
+    response.setHeader("content-type", "text/html");
+    response.end("<!doctype html><title>outside</title><p>outside</p>");
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  const outside = `http://127.0.0.1:${server.address().port}/chat`;
+  try {
+    const webchat = await app.page("about:blank");
+    await webchat.send("Page.navigate", { url: outside });
+    await waitFor(() => webchat.evaluate("location.href === " + JSON.stringify(outside) + " && document.readyState === 'complete'"), {
+      what: "the web chat showing the outside page",
+    });
+    assert.deepEqual(
+      await webchat.evaluate("[typeof window.orvaneShell, typeof window.qt, typeof window.QWebChannel]"),
+      ["undefined", "undefined", "undefined"],
+    );
+
+    await settings.send("Page.navigate", { url: outside });
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    assert.equal(await settings.evaluate("location.href"), "orvane://app/settings.html");
+  } finally {
+    server.closeAllConnections();
+    server.close();
+  }
+});
+
+test("the tray menu, and a hidden window coming back on Settings…", async () => {
+  const menu = await app.control("menu");
+  const expected = [
+    "Open Orvane", "-", "AI 연결 설정…", "Settings…", "Orvane 후원하기…", "Pause", "-", "Quit",
+  ];
+  assert.deepEqual(menu.menu, expected);
+  assert.deepEqual(
+    menu.model.map((entry) => entry.id ?? "-"),
+    ["open", "-", "setup", "settings", "donate", "pause", "-", "quit"],
+  );
+  assert.match(app.log(), /--- Orvane 1\.0\.2 started ---/);
+
+  const settings = await app.page("/settings.html");
+  await settings.evaluate("window.__kept = 'still here'");
+  assert.equal(await visibleWindows("^Settings"), null);
+  assert.deepEqual(await app.control("click settings"), { clicked: true });
+  const [id] = await waitFor(() => visibleWindows("^Settings"), { what: "the settings window shown" });
+  const info = await session.x("xwininfo", "-id", id);
+  assert.match(info, /Width: 560\s+Height: 680/);
+  assert.match(info, /Absolute upper-left X:\s+680\b/, "centred");
+  assert.match(await session.x("xprop", "-id", id, "_NET_WM_NAME"), /"Settings — Orvane"/);
+  assert.equal(await settings.evaluate("window.__kept"), "still here");
+});
+
+test("a second start hands over to the running one and ends with 0", async () => {
+  await island.evaluate(`(async () => {
+    window.__trays = [];
+    const bridge = await window.orvaneShell;
+    bridge.event.connect((name, payload) => { if (name === "tray") window.__trays.push(JSON.parse(payload)); });
+  })()`);
+  const before = (await app.targets()).length;
+  const second = await session.runToExit();
+  assert.equal(second.code, 0, second.output);
+  await waitFor(() => island.evaluate("window.__trays.includes('open')"), { what: "tray open at the island" });
+  // The island page's own listener, through its bridge module.
+  assert.equal(await island.evaluate("document.body.dataset.tray"), "open");
+  assert.equal((await app.targets()).length, before);
+});
+
+test("Quit ends the program with 0", async () => {
+  assert.deepEqual(await app.control("click quit"), { clicked: true });
+  let timer;
+  const code = await Promise.race([
+    app.exit,
+    new Promise((resolve) => (timer = setTimeout(() => resolve("still running"), 15000))),
+  ]);
+  clearTimeout(timer);
+  assert.equal(code, 0);
+});
+
+test("a start after a crash takes over the socket the crashed one left", async () => {
+  const crashed = await session.launch();
+  await crashed.page("/index.html");
+  process.kill(-crashed.child.pid, "SIGKILL");
+  await crashed.exit;
+  const leftover = readdirSync(session.environment().TMPDIR).filter((name) => name.startsWith("com.orvane.desktop-"));
+  assert.equal(leftover.length, 1, "the crashed instance's socket is still there");
+
+  const next = await session.launch();
+  await next.page("/index.html");
+  const second = await session.runToExit();
+  assert.equal(second.code, 0, second.output);
+  await next.stop();
+});

@@ -1,0 +1,20 @@
+// The island page: connects to the back end and follows the tray.
+import "./island.css";
+import { invokeQuiet, onEvent } from "./dom";
+import { fallbackSettings } from "./state";
+import { drawBot } from "./index";
+
+const root = document.getElementById("root");
+const bot = document.createElement("canvas");
+bot.width = 24;
+bot.height = 24;
+root?.append(bot);
+drawBot(bot);
+
+let settings = { ...fallbackSettings };
+void invokeQuiet<{ settings?: typeof fallbackSettings }>("boot").then((info) => {
+  if (info?.settings) settings = { ...settings, ...info.settings };
+});
+void onEvent("tray", (payload) => {
+  document.body.dataset.tray = String(payload);
+});

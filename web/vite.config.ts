@@ -1,0 +1,37 @@
+import { defineConfig } from "vite";
+
+// Three pages; the modules they share each get a chunk of their own, and every
+// emitted file carries a content hash in its name. The shell embeds exactly
+// these twelve files.
+const sharedModules: Record<string, RegExp> = {
+  dom: /[\\/]src[\\/]dom\.ts$/,
+  state: /[\\/]src[\\/]state\.ts$/,
+  index: /[\\/]src[\\/]index\.ts$/,
+};
+
+export default defineConfig({
+  base: "/",
+  publicDir: false,
+  build: {
+    outDir: "dist",
+    emptyOutDir: true,
+    target: "chrome100",
+    assetsInlineLimit: 0,
+    modulePreload: { polyfill: false },
+    rollupOptions: {
+      input: {
+        island: "index.html",
+        settings: "settings.html",
+        setup: "setup.html",
+      },
+      output: {
+        entryFileNames: "assets/[name]-[hash].js",
+        chunkFileNames: "assets/[name]-[hash].js",
+        assetFileNames: "assets/[name]-[hash][extname]",
+        codeSplitting: {
+          groups: Object.entries(sharedModules).map(([name, test]) => ({ name, test })),
+        },
+      },
+    },
+  },
+});

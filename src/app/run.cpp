@@ -6,12 +6,16 @@
 #include <filesystem>
 #include <optional>
 
+#include "agents/chat_state.h"
 #include "app/startup.h"
+#include "commands/command_context.h"
+#include "commands/dispatch.h"
 #include "core/app_context.h"
+#include "core/async_runtime.h"
+#include "core/island_watcher.h"
 #include "core/second_instance.h"
 #include "core/setup_app.h"
 #include "core/tray_menu.h"
-#include "core/unknown_command.h"
 #include "platform/linux/autostart_linux.h"
 #include "platform/linux/credential_store_linux.h"
 #include "platform/linux/launcher_linux.h"
@@ -36,9 +40,6 @@ std::filesystem::path own_executable() {
   return error ? std::filesystem::path("orvane") : path;
 }
 
-// The island watcher thread is started here once it exists.
-void start_island_watcher(Shell&, std::shared_ptr<IslandControl>) {}
-
 }  // namespace
 
 int run() {
@@ -50,23 +51,44 @@ int run() {
   XdgAutostart autostart(own_executable());
   XdgOpenLauncher launcher;
   Shared shared(state.settings, state.island);
+  Chat chat;
   Latest latest;
+  // Declared after the state it works on, so that it ends (waiting for its
+  // running work) before that state goes.
+  AsyncRuntime runtime;
+  std::jthread watcher;
   const SetupStart start{state.settings.screen, state.island, state.settings.autostart, state.settings.setupDone};
   const TrayActions tray_actions{};
 
   ShellConfig config;
-  config.commands = answer_every_call_not_found();
+  // The commands reach the shell, which exists once the setup hook runs; the
+  // pages load only after that.
+  std::optional<CommandContext> command_context;
+  CommandHandler dispatch;
+  config.commands = [&dispatch](CommandCall call, ReplyFn reply) {
+    if (!dispatch) {
+      reply(std::unexpected<std::string>("Orvane is still starting"));
+      return;
+    }
+    dispatch(std::move(call), std::move(reply));
+  };
   config.on_second_instance = [](Shell& shell) { on_second_instance(shell); };
   config.setup = [&](Shell& shell) {
+    command_context.emplace(CommandContext{shell, shared, chat, latest, credentials, autostart, launcher, runtime});
+    dispatch = make_command_handler(*command_context);
     SetupHooks hooks;
     hooks.on_tray_menu = [&shell, &launcher, &tray_actions](const std::string& id) {
       on_tray_menu(shell, launcher, tray_actions, id);
     };
-    hooks.start_island_watcher = [&shell](std::shared_ptr<IslandControl> island) {
-      start_island_watcher(shell, std::move(island));
+    // On Linux the island webview takes file drops itself: there is no
+    // drop target to register again at each press.
+    hooks.start_island_watcher = [&shell, &shared, &watcher](std::shared_ptr<IslandControl> island) {
+      watcher = start_island_watcher(shell, std::move(island), &shared, {});
     };
     return setup_app(shell, autostart, start, hooks);
   };
+
+  config.before_shut_down = [&watcher] { watcher = std::jthread(); };
 
   // 6. The application context, built on a thread with an 8 MiB stack.
   std::optional<AppContext> context;
@@ -80,7 +102,10 @@ int run() {
   // 7. The event loop, until the program exits.
   const auto code = run_desktop_shell(std::move(config));
   if (!code) fatal("error while running Orvane: " + code.error());
-  return *code;
+  // Nothing is cancelled: work still running on the async runtime (an agent
+  // run, a request) ends with the process instead of holding up the exit.
+  std::fflush(nullptr);
+  std::_Exit(*code);
 }
 
 }  // namespace orvane

@@ -46,6 +46,7 @@ std::expected<int, std::string> run_desktop_shell(ShellConfig config) {
   }
   start_test_control(shell);
   const int code = QApplication::exec();
+  if (config.before_shut_down) config.before_shut_down();
   shell.shut_down();
   return code;
 }

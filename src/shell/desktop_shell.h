@@ -20,6 +20,9 @@ struct ShellConfig {
   std::function<Status(Shell&)> setup;
   // Runs in the running instance when the program is started again.
   std::function<void(Shell&)> on_second_instance;
+  // Runs once the event loop has ended, while the shell still exists: what
+  // still uses the shell from other threads stops here.
+  std::function<void()> before_shut_down;
 };
 
 // Builds the application and runs its event loop on the calling (main)

@@ -6,66 +6,58 @@
 #include <QUrl>
 #include <QWidget>
 
-#include <nlohmann/json.hpp>
-
-#include "shell/page_bridge.h"
+#include "core/drop_target.h"
+#include "core/file_urls.h"
 
 namespace orvane {
 namespace {
 
-std::vector<std::string> local_files(const QMimeData* data) {
-  std::vector<std::string> paths;
-  if (!data || !data->hasUrls()) return paths;
-  for (const QUrl& url : data->urls()) {
-    if (!url.isLocalFile()) return {};
-    paths.push_back(url.toLocalFile().toStdString());
+DropPaths dragged_files(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls()) return std::nullopt;
+  std::vector<std::string> urls;
+  for (const QUrl& url : data->urls()) urls.push_back(url.toEncoded().toStdString());
+  return file_list_from_urls(urls);
+}
+
+void answer(QDropEvent* event, DropEffect effect) {
+  if (effect == DropEffect::Copy) {
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+  } else {
+    event->ignore();
   }
-  return paths;
 }
 
 }  // namespace
 
-DragReporter::DragReporter(QWidget* view, PageBridge* bridge) : QObject(view), view_(view), bridge_(bridge) {
+DragReporter::DragReporter(QWidget* view, DropTarget& target) : QObject(view), view_(view), target_(target) {
   view->setAcceptDrops(true);
   view->installEventFilter(this);
 }
 
 bool DragReporter::eventFilter(QObject* watched, QEvent* event) {
-  const QEvent::Type type = event->type();
-  if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop &&
-      type != QEvent::DragLeave) {
-    return QObject::eventFilter(watched, event);
-  }
-  if (!bridge_ || !view_) return false;
-  const double scale = view_->devicePixelRatioF();
-  nlohmann::json payload;
-  if (type == QEvent::DragLeave) {
-    if (!dragging_) return false;
-    dragging_ = false;
-    payload = {{"type", "leave"}};
-  } else {
-    auto* drop = static_cast<QDropEvent*>(event);
-    const auto paths = local_files(drop->mimeData());
-    if (paths.empty() && type == QEvent::DragEnter) return false;
-    if (!dragging_ && type != QEvent::DragEnter) return false;
-    const QPointF at = drop->position() * scale;
-    payload = {{"position", {{"x", at.x()}, {"y", at.y()}}}};
-    if (type == QEvent::DragEnter) {
-      dragging_ = true;
-      payload["type"] = "enter";
-      payload["paths"] = paths;
-    } else if (type == QEvent::DragMove) {
-      payload["type"] = "over";
-    } else {
-      dragging_ = false;
-      payload["type"] = "drop";
-      payload["paths"] = paths;
+  switch (event->type()) {
+    case QEvent::DragEnter: {
+      auto* drag = static_cast<QDragEnterEvent*>(event);
+      answer(drag, target_.drag_enter(dragged_files(drag->mimeData())));
+      return true;
     }
-    drop->setDropAction(Qt::CopyAction);
-    drop->accept();
+    case QEvent::DragMove: {
+      auto* drag = static_cast<QDragMoveEvent*>(event);
+      answer(drag, target_.drag_over());
+      return true;
+    }
+    case QEvent::DragLeave:
+      target_.drag_leave();
+      return true;
+    case QEvent::Drop: {
+      auto* drop = static_cast<QDropEvent*>(event);
+      answer(drop, target_.drop([drop] { return dragged_files(drop->mimeData()); }));
+      return true;
+    }
+    default:
+      return QObject::eventFilter(watched, event);
   }
-  bridge_->deliver_drag(QString::fromStdString(payload.dump()));
-  return true;
 }
 
 }  // namespace orvane

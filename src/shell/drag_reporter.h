@@ -5,24 +5,22 @@
 
 namespace orvane {
 
-class PageBridge;
+class DropTarget;
 
-// Reports file drags over a webview to its page as the shell's own
-// drag-and-drop events ("enter" with the paths, "over", "drop" with the
-// paths, "leave"; positions in physical pixels of the view). Drags that
-// carry no local file are left to the page.
+// Feeds file drags over a webview to the program's drop target, which tells
+// the island page through "file-drag". Drags that carry no local file are
+// refused and never reach the page.
 class DragReporter final : public QObject {
   Q_OBJECT
  public:
-  DragReporter(QWidget* view, PageBridge* bridge);
+  DragReporter(QWidget* view, DropTarget& target);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QPointer<QWidget> view_;
-  QPointer<PageBridge> bridge_;
-  bool dragging_ = false;
+  DropTarget& target_;
 };
 
 }  // namespace orvane

@@ -36,10 +36,6 @@ void PageBridge::deliver_event(const QString& name, const QString& payload_json)
   if (page_is_app_origin()) Q_EMIT event(name, payload_json);
 }
 
-void PageBridge::deliver_drag(const QString& payload_json) {
-  if (page_is_app_origin()) Q_EMIT dragDrop(payload_json);
-}
-
 ReplyFn PageBridge::reply_to(int id) {
   // Exactly one reply reaches the page, on the main thread, and only while
   // this bridge still exists.

@@ -30,7 +30,6 @@ class PageBridge final : public QObject {
 
   // Main thread.
   void deliver_event(const QString& name, const QString& payload_json);
-  void deliver_drag(const QString& payload_json);
 
  public Q_SLOTS:
   void call(int id, const QString& command, const QString& args_json);
@@ -39,7 +38,6 @@ class PageBridge final : public QObject {
  Q_SIGNALS:
   void replied(int id, bool ok, const QString& text);
   void event(const QString& name, const QString& payload_json);
-  void dragDrop(const QString& payload_json);
 
  private:
   ReplyFn reply_to(int id);

@@ -217,7 +217,7 @@ Status QtShell::create_configured_window(const WindowConfig& config) {
   }
   window->winId();
   if (config.skip_taskbar) (void)set_skip_taskbar(*window->windowHandle());
-  if (config.file_drops && window->bridge()) new DragReporter(window->view(), window->bridge());
+  if (config.file_drops) new DragReporter(window->view(), drop_target_);
   if (config.visible) window->show();
   return ok();
 }

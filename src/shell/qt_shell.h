@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/app_context.h"
+#include "core/drop_target.h"
 #include "core/ports/command_bridge.h"
 #include "core/ports/shell.h"
 #include "shell/asset_scheme.h"
@@ -86,6 +87,7 @@ class QtShell final : public Shell {
   PointerReader pointer_;
   QIcon icon_;
   std::vector<QWebEngineScript> bridge_scripts_;
+  DropTarget drop_target_{*this};
 
   std::mutex displays_lock_;
   std::vector<Display> displays_;    // guarded by displays_lock_

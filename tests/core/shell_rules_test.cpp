@@ -10,7 +10,6 @@
 #include "core/second_instance.h"
 #include "core/setup_app.h"
 #include "core/tray_menu.h"
-#include "core/unknown_command.h"
 #include "fakes/fake_shell.h"
 #include "support/temp_env.h"
 
@@ -112,14 +111,6 @@ TEST(Capabilities, OwnOriginIsExact) {
                             "ORVANE://app/index.html", "orvane://app:80/index.html", ""}) {
     EXPECT_FALSE(is_app_origin(other)) << other;
   }
-}
-
-TEST(UnknownCommand, AnswersWithTheNameAsSent) {
-  std::optional<CommandResult> reply;
-  answer_every_call_not_found()(CommandCall{"island", "Boot ", {}}, [&](CommandResult r) { reply = r; });
-  ASSERT_TRUE(reply);
-  ASSERT_FALSE(reply->has_value());
-  EXPECT_EQ(reply->error(), "Command Boot  not found");
 }
 
 TEST(LinkArgument, QuotesBlanksAndRefusesWhatCouldSplit) {

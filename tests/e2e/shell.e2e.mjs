@@ -111,10 +111,9 @@ test("the page bridge: commands reach the handler, the capability rule holds, pa
     ok: false,
     text: "Command nope not found",
   });
-  assert.deepEqual(await island.evaluate(bridgeCall("call", "boot", "{}")), {
-    ok: false,
-    text: "Command boot not found",
-  });
+  const boot = await island.evaluate(bridgeCall("call", "boot", "{}"));
+  assert.equal(boot.ok, true);
+  assert.equal(JSON.parse(boot.text).version, "1.0.2");
   // The file-open dialog is the island's alone.
   assert.deepEqual(await settings.evaluate(bridgeCall("openFileDialog", "{}")), {
     ok: false,

@@ -2,14 +2,15 @@
 import "./island.css";
 import { invokeQuiet, onEvent } from "./dom";
 import { fallbackSettings } from "./state";
-import { drawBot } from "./index";
+import { drawBot, neutralPose } from "./index";
 
 const root = document.getElementById("root");
 const bot = document.createElement("canvas");
 bot.width = 24;
 bot.height = 24;
 root?.append(bot);
-drawBot(bot);
+const context = bot.getContext("2d");
+if (context) drawBot(context, 12, 12, 20, neutralPose());
 
 let settings = { ...fallbackSettings };
 void invokeQuiet<{ settings?: typeof fallbackSettings }>("boot").then((info) => {

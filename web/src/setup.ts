@@ -1,7 +1,7 @@
 // The setup page: greets the user with the bot.
 import "./setup.css";
 import { invokeQuiet } from "./dom";
-import { drawBot } from "./index";
+import { drawBot, neutralPose } from "./index";
 
 const root = document.getElementById("root");
 const heading = document.createElement("h1");
@@ -10,5 +10,6 @@ const bot = document.createElement("canvas");
 bot.width = 48;
 bot.height = 48;
 root?.append(heading, bot);
-drawBot(bot);
+const context = bot.getContext("2d");
+if (context) drawBot(context, 24, 24, 40, neutralPose());
 void invokeQuiet("boot");

@@ -11,7 +11,6 @@ interface BridgeObject {
   openFileDialog(id: number, optionsJson: string): void;
   replied: Signal<[number, boolean, string]>;
   event: Signal<[string, string]>;
-  dragDrop: Signal<[string]>;
 }
 
 declare global {
@@ -19,13 +18,6 @@ declare global {
     orvaneShell?: Promise<BridgeObject>;
   }
 }
-
-/** A file drag over the webview, as the shell reports it (physical pixels of the view). */
-export type DragDropEvent =
-  | { type: "enter"; paths: string[]; position: { x: number; y: number } }
-  | { type: "over"; position: { x: number; y: number } }
-  | { type: "drop"; paths: string[]; position: { x: number; y: number } }
-  | { type: "leave" };
 
 export interface FileDialogOptions {
   title?: string;
@@ -38,7 +30,6 @@ type Handler = (payload: unknown) => void;
 
 const pending = new Map<number, Pending>();
 const handlers = new Map<string, Set<Handler>>();
-const dragHandlers = new Set<(event: DragDropEvent) => void>();
 let nextId = 1;
 let connected: Promise<BridgeObject> | null = null;
 
@@ -49,7 +40,6 @@ function bridge(): Promise<BridgeObject> {
     connected = ready.then((object) => {
       object.replied.connect(settle);
       object.event.connect(deliver);
-      object.dragDrop.connect(deliverDrag);
       return object;
     });
   }
@@ -81,16 +71,6 @@ function deliver(name: string, payloadJson: string): void {
     return;
   }
   for (const handler of [...listeners]) handler(payload);
-}
-
-function deliverDrag(payloadJson: string): void {
-  let event: DragDropEvent;
-  try {
-    event = JSON.parse(payloadJson) as DragDropEvent;
-  } catch {
-    return;
-  }
-  for (const handler of [...dragHandlers]) handler(event);
 }
 
 function send(start: (object: BridgeObject, id: number) => void): Promise<unknown> {
@@ -125,15 +105,6 @@ export function listen(event: string, handler: (payload: unknown) => void): () =
   if (isInShell()) void bridge().catch(() => undefined);
   return () => {
     handlers.get(event)?.delete(handler);
-  };
-}
-
-/** Listens to file drags over this page's webview (the island's); returns the function that stops. */
-export function onDragDrop(handler: (event: DragDropEvent) => void): () => void {
-  dragHandlers.add(handler);
-  if (isInShell()) void bridge().catch(() => undefined);
-  return () => {
-    dragHandlers.delete(handler);
   };
 }
 

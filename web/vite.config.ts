@@ -2,7 +2,8 @@ import { defineConfig } from "vite";
 
 // Three pages; the modules they share each get a chunk of their own, and every
 // emitted file carries a content hash in its name. The shell embeds exactly
-// these twelve files.
+// these twelve files. Shared chunks keep the names of what they export, so
+// that a page (or a test in it) can import a module's functions by name.
 const sharedModules: Record<string, RegExp> = {
   dom: /[\\/]src[\\/]dom\.ts$/,
   state: /[\\/]src[\\/]state\.ts$/,
@@ -28,6 +29,7 @@ export default defineConfig({
         entryFileNames: "assets/[name]-[hash].js",
         chunkFileNames: "assets/[name]-[hash].js",
         assetFileNames: "assets/[name]-[hash][extname]",
+        minifyInternalExports: false,
         codeSplitting: {
           groups: Object.entries(sharedModules).map(([name, test]) => ({ name, test })),
         },

@@ -7,6 +7,10 @@
 //   const island = await app.page("/index.html");  // a CDP connection to one page
 //   await island.evaluate("document.title");       // runs in the page, awaits promises, returns the value
 //   await session.x("xwininfo", "-root", "-tree"); // X tools on the session's display
+//   const xev = session.start("xev");              // a long-running X client; xev.output() so far
+//   const problems = await island.watchProblems(); // console errors and uncaught exceptions from now on
+//   await island.evaluate(bridgeCall("call", "boot", "{}"));     // {ok, text} of one raw bridge call
+//   await island.evaluate(recordEvents(["cursor"]));             // window.__events.cursor: raw payloads
 //   app.log();                                     // the program's orvane.log
 //   await app.control("menu");                     // the test-build control socket (tray menu)
 //   await session.close();                         // stops everything and removes the folders
@@ -91,14 +95,42 @@ async function stopGroup(child) {
   for (const stream of child.stdio ?? []) stream?.destroy?.();
 }
 
+/** A page expression: one call on the page's raw bridge object, giving the reply as {ok, text}. */
+export function bridgeCall(method, ...args) {
+  return `(async () => {
+    const bridge = await window.orvaneShell;
+    const id = 1000000 + Math.floor(Math.random() * 1000000);
+    return await new Promise((resolve) => {
+      bridge.replied.connect((replyId, ok, text) => { if (replyId === id) resolve({ ok, text }); });
+      bridge.${method}(id, ...${JSON.stringify(args)});
+    });
+  })()`;
+}
+
+/** A page expression: records the raw payloads of the named events in window.__events[name]. */
+export function recordEvents(names) {
+  return `(async () => {
+    window.__events ??= {};
+    const names = ${JSON.stringify(names)}.filter((name) => !window.__events[name]);
+    for (const name of names) window.__events[name] = [];
+    const bridge = await window.orvaneShell;
+    bridge.event.connect((name, payload) => { if (names.includes(name)) window.__events[name].push(payload); });
+  })()`;
+}
+
 /** One page over the DevTools protocol. */
 export class PageConnection {
   constructor(socket) {
     this.socket = socket;
     this.nextId = 1;
     this.pending = new Map();
+    this.listeners = new Map();
     socket.addEventListener("message", (message) => {
       const data = JSON.parse(message.data);
+      if (data.method) {
+        for (const listener of this.listeners.get(data.method) ?? []) listener(data.params);
+        return;
+      }
       const call = this.pending.get(data.id);
       if (!call) return;
       this.pending.delete(data.id);
@@ -120,6 +152,44 @@ export class PageConnection {
     const id = this.nextId++;
     this.socket.send(JSON.stringify({ id, method, params }));
     return new Promise((resolve, reject) => this.pending.set(id, { resolve, reject }));
+  }
+
+  /** Calls the listener with the parameters of every protocol event of that name. */
+  on(method, listener) {
+    if (!this.listeners.has(method)) this.listeners.set(method, []);
+    this.listeners.get(method).push(listener);
+  }
+
+  /**
+   * Records, from now on, the page's console errors, uncaught exceptions and
+   * error log entries (failed loads among them); gives the list it fills.
+   */
+  async watchProblems() {
+    const problems = [];
+    const text = (arg) => arg.value ?? arg.description ?? arg.type;
+    this.on("Runtime.consoleAPICalled", (p) => {
+      if (p.type === "error" || p.type === "assert") problems.push(`console.${p.type}: ${p.args.map(text).join(" ")}`);
+    });
+    this.on("Runtime.exceptionThrown", (p) => {
+      const details = p.exceptionDetails;
+      problems.push(`uncaught: ${details.exception?.description ?? details.text} (${details.url ?? ""})`);
+    });
+    this.on("Log.entryAdded", ({ entry }) => {
+      if (entry.level === "error") problems.push(`log ${entry.source}: ${entry.text} ${entry.url ?? ""}`);
+    });
+    await this.send("Runtime.enable");
+    await this.send("Log.enable");
+    return problems;
+  }
+
+  /** Reloads the page and waits until the new document has loaded. */
+  async reload({ timeout = 20000 } = {}) {
+    await this.evaluate("window.__beforeReload = true");
+    await this.send("Page.reload", { ignoreCache: true });
+    await waitFor(() => this.evaluate("!window.__beforeReload && document.readyState === 'complete'"), {
+      timeout,
+      what: "the page reloaded",
+    });
   }
 
   /** Evaluates the expression in the page, awaiting a promise; gives its value. */
@@ -310,6 +380,18 @@ class Session {
     const code = await exited(child);
     clearTimeout(timer);
     return { code, output };
+  }
+
+  /** Starts a long-running X client on the session's display; stopped with the session. */
+  start(tool, ...args) {
+    const child = spawn(tool, args, { env: this.environment(), stdio: ["ignore", "pipe", "pipe"], detached: true });
+    this.processes.push(child);
+    let output = "";
+    child.stdout.setEncoding("utf8");
+    child.stdout.on("data", (chunk) => (output += chunk));
+    child.stderr.on("data", () => {});
+    child.output = () => output;
+    return child;
   }
 
   /** Runs an X tool on the session's display; gives its output. */

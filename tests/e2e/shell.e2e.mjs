@@ -5,7 +5,7 @@ import { readdirSync } from "node:fs";
 import { createServer } from "node:http";
 import { after, before, test } from "node:test";
 
-import { startSession, waitFor } from "./harness.mjs";
+import { bridgeCall, startSession, waitFor } from "./harness.mjs";
 
 let session;
 let app;
@@ -20,18 +20,6 @@ before(async () => {
 after(async () => {
   await session?.close();
 });
-
-// A call on a page's raw bridge object: the reply as {ok, text}.
-function bridgeCall(method, ...args) {
-  return `(async () => {
-    const bridge = await window.orvaneShell;
-    const id = 1000000 + Math.floor(Math.random() * 1000000);
-    return await new Promise((resolve) => {
-      bridge.replied.connect((replyId, ok, text) => { if (replyId === id) resolve({ ok, text }); });
-      bridge.${method}(id, ...${JSON.stringify(args)});
-    });
-  })()`;
-}
 
 async function visibleWindows(name) {
   try {

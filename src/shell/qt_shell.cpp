@@ -15,6 +15,7 @@
 #include "core/folders.h"
 #include "shell/desktop_shell.h"
 #include "shell/drag_reporter.h"
+#include "shell/geometry_watch.h"
 #include "shell/page_bridge.h"
 
 // The shell's own resources live in this static library: nothing else would
@@ -178,18 +179,49 @@ WebWindow* QtShell::add_app_window(const std::string& label, std::string_view pa
     window->attach_bridge(bridge, channel);
   }
   window->view()->setUrl(QUrl(qstring(app_page_url(page))));
-  WebWindow* raw = window.get();
-  windows_[label] = std::move(window);
-  return raw;
+  return keep_window(std::move(window));
 }
 
 WebWindow* QtShell::add_outside_window(const std::string& label, std::string_view address) {
   auto* web_page = new OutsidePage(&outside_profile());
   auto window = std::make_unique<WebWindow>(label, web_page, true);
   window->view()->setUrl(QUrl(qstring(address)));
+  return keep_window(std::move(window));
+}
+
+WebWindow* QtShell::keep_window(std::unique_ptr<WebWindow> window) {
   WebWindow* raw = window.get();
-  windows_[label] = std::move(window);
+  new GeometryWatch(raw, [this, raw] { remember_geometry(*raw); });
+  remember_geometry(*raw);
+  windows_[raw->label()] = std::move(window);
   return raw;
+}
+
+bool QtShell::on_main_thread() const { return QThread::currentThread() == main_thread_; }
+
+QtShell::WindowGeometry QtShell::measure(const WebWindow& window) const {
+  const ScreenFrame frame = frame_of(window.screen());
+  const QPoint at = window.frameGeometry().topLeft() - frame.origin;
+  const double scale = window.devicePixelRatioF();
+  return WindowGeometry{
+      PhysicalPosition{frame.origin.x() + static_cast<std::int32_t>(std::lround(at.x() * frame.scale)),
+                       frame.origin.y() + static_cast<std::int32_t>(std::lround(at.y() * frame.scale))},
+      PhysicalSize{static_cast<std::uint32_t>(std::lround(window.width() * scale)),
+                   static_cast<std::uint32_t>(std::lround(window.height() * scale))},
+      scale};
+}
+
+void QtShell::remember_geometry(const WebWindow& window) {
+  const WindowGeometry geometry = measure(window);
+  std::lock_guard guard(geometry_lock_);
+  geometry_[window.label()] = geometry;
+}
+
+std::optional<QtShell::WindowGeometry> QtShell::remembered_geometry(std::string_view label) {
+  std::lock_guard guard(geometry_lock_);
+  const auto found = geometry_.find(label);
+  if (found == geometry_.end()) return std::nullopt;
+  return found->second;
 }
 
 Status QtShell::create_configured_window(const WindowConfig& config) {
@@ -273,26 +305,38 @@ std::optional<PointerPosition> QtShell::cursor_position() { return pointer_.posi
 
 bool QtShell::left_button_down() { return pointer_.left_button_down(); }
 
-bool QtShell::has_window(std::string_view label) { return find(label) != nullptr; }
+bool QtShell::has_window(std::string_view label) {
+  if (!on_main_thread()) return remembered_geometry(label).has_value();
+  return find(label) != nullptr;
+}
 
+// The three geometry queries read the window on the main thread and the kept
+// copy elsewhere.
 std::expected<PhysicalPosition, std::string> QtShell::outer_position(std::string_view label) {
+  if (!on_main_thread()) {
+    if (auto kept = remembered_geometry(label)) return kept->position;
+    return std::unexpected<std::string>("window not found: " + std::string(label));
+  }
   auto window = window_or_error(label);
   if (!window) return std::unexpected(window.error());
-  const ScreenFrame frame = frame_of((*window)->screen());
-  const QPoint at = (*window)->frameGeometry().topLeft() - frame.origin;
-  return PhysicalPosition{frame.origin.x() + static_cast<std::int32_t>(std::lround(at.x() * frame.scale)),
-                          frame.origin.y() + static_cast<std::int32_t>(std::lround(at.y() * frame.scale))};
+  return measure(**window).position;
 }
 
 std::expected<PhysicalSize, std::string> QtShell::inner_size(std::string_view label) {
+  if (!on_main_thread()) {
+    if (auto kept = remembered_geometry(label)) return kept->size;
+    return std::unexpected<std::string>("window not found: " + std::string(label));
+  }
   auto window = window_or_error(label);
   if (!window) return std::unexpected(window.error());
-  const double scale = (*window)->devicePixelRatioF();
-  return PhysicalSize{static_cast<std::uint32_t>(std::lround((*window)->width() * scale)),
-                      static_cast<std::uint32_t>(std::lround((*window)->height() * scale))};
+  return measure(**window).size;
 }
 
 std::expected<double, std::string> QtShell::scale_factor(std::string_view label) {
+  if (!on_main_thread()) {
+    if (auto kept = remembered_geometry(label)) return kept->scale;
+    return std::unexpected<std::string>("window not found: " + std::string(label));
+  }
   auto window = window_or_error(label);
   if (!window) return std::unexpected(window.error());
   return (*window)->devicePixelRatioF();
@@ -344,6 +388,13 @@ Status QtShell::set_always_on_top(std::string_view label, bool on_top) {
 }
 
 Status QtShell::set_ignore_cursor_events(std::string_view label, bool ignore) {
+  if (!on_main_thread()) {
+    // The watcher switches click-through from its own thread: the window is
+    // changed on the main thread, in order with everything posted before.
+    if (!remembered_geometry(label)) return fail("window not found: " + std::string(label));
+    post_to_main([this, name = std::string(label), ignore] { (void)set_ignore_cursor_events(name, ignore); });
+    return ok();
+  }
   auto window = window_or_error(label);
   if (!window) return fail(window.error());
   (*window)->winId();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QThread>
 #include <QObject>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -8,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,6 +81,19 @@ class QtShell final : public Shell {
   std::expected<WebWindow*, std::string> window_or_error(std::string_view label) const;
   WebWindow* add_app_window(const std::string& label, std::string_view page, bool hide_on_close);
   WebWindow* add_outside_window(const std::string& label, std::string_view address);
+  WebWindow* keep_window(std::unique_ptr<WebWindow> window);
+  bool on_main_thread() const;
+
+  // A window's geometry as the window system last reported it, kept for the
+  // island watcher's thread: widgets may only be read on the main thread.
+  struct WindowGeometry {
+    PhysicalPosition position;
+    PhysicalSize size;
+    double scale = 1.0;
+  };
+  WindowGeometry measure(const WebWindow& window) const;
+  void remember_geometry(const WebWindow& window);
+  std::optional<WindowGeometry> remembered_geometry(std::string_view label);
   void refresh_displays();
   QWebEngineProfile& outside_profile();
 
@@ -88,6 +103,10 @@ class QtShell final : public Shell {
   QIcon icon_;
   std::vector<QWebEngineScript> bridge_scripts_;
   DropTarget drop_target_{*this};
+
+  QThread* main_thread_ = QThread::currentThread();
+  std::mutex geometry_lock_;
+  std::map<std::string, WindowGeometry, std::less<>> geometry_;  // guarded by geometry_lock_
 
   std::mutex displays_lock_;
   std::vector<Display> displays_;    // guarded by displays_lock_

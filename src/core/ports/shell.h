@@ -89,8 +89,9 @@ using TrayMenuHandler = std::function<void(const std::string& id)>;
 // What the core asks of the desktop shell: windows by label, displays, the
 // pointer, events to the pages, the main thread, the tray, dialogs and exit.
 // Window operations run on the main thread unless said otherwise; emit,
-// post_to_main, displays and the pointer queries may be called from any
-// thread.
+// post_to_main, displays, the pointer queries and what the island watcher
+// uses (has_window, the three geometry queries, set_ignore_cursor_events) may
+// be called from any thread.
 class Shell {
  public:
   virtual ~Shell() = default;

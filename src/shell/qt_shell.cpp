@@ -310,36 +310,34 @@ bool QtShell::has_window(std::string_view label) {
   return find(label) != nullptr;
 }
 
-// The three geometry queries read the window on the main thread and the kept
-// copy elsewhere.
-std::expected<PhysicalPosition, std::string> QtShell::outer_position(std::string_view label) {
+// The geometry queries read the window on the main thread and the kept copy
+// elsewhere.
+std::expected<QtShell::WindowGeometry, std::string> QtShell::geometry_of(std::string_view label) {
   if (!on_main_thread()) {
-    if (auto kept = remembered_geometry(label)) return kept->position;
+    if (auto kept = remembered_geometry(label)) return *kept;
     return std::unexpected<std::string>("window not found: " + std::string(label));
   }
   auto window = window_or_error(label);
   if (!window) return std::unexpected(window.error());
-  return measure(**window).position;
+  return measure(**window);
+}
+
+std::expected<PhysicalPosition, std::string> QtShell::outer_position(std::string_view label) {
+  auto geometry = geometry_of(label);
+  if (!geometry) return std::unexpected(geometry.error());
+  return geometry->position;
 }
 
 std::expected<PhysicalSize, std::string> QtShell::inner_size(std::string_view label) {
-  if (!on_main_thread()) {
-    if (auto kept = remembered_geometry(label)) return kept->size;
-    return std::unexpected<std::string>("window not found: " + std::string(label));
-  }
-  auto window = window_or_error(label);
-  if (!window) return std::unexpected(window.error());
-  return measure(**window).size;
+  auto geometry = geometry_of(label);
+  if (!geometry) return std::unexpected(geometry.error());
+  return geometry->size;
 }
 
 std::expected<double, std::string> QtShell::scale_factor(std::string_view label) {
-  if (!on_main_thread()) {
-    if (auto kept = remembered_geometry(label)) return kept->scale;
-    return std::unexpected<std::string>("window not found: " + std::string(label));
-  }
-  auto window = window_or_error(label);
-  if (!window) return std::unexpected(window.error());
-  return (*window)->devicePixelRatioF();
+  auto geometry = geometry_of(label);
+  if (!geometry) return std::unexpected(geometry.error());
+  return geometry->scale;
 }
 
 Status QtShell::set_size(std::string_view label, PhysicalSize size) {

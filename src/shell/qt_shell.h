@@ -94,6 +94,7 @@ class QtShell final : public Shell {
   WindowGeometry measure(const WebWindow& window) const;
   void remember_geometry(const WebWindow& window);
   std::optional<WindowGeometry> remembered_geometry(std::string_view label);
+  std::expected<WindowGeometry, std::string> geometry_of(std::string_view label);
   void refresh_displays();
   QWebEngineProfile& outside_profile();
 

@@ -29,6 +29,26 @@ CursorVersionKey cursor_version_key(const std::filesystem::path& folder) {
   return key;
 }
 
+CursorVersionScan newest_cursor_version(
+    const std::filesystem::path& versions,
+    const std::function<bool(const std::filesystem::path&)>& is_complete) {
+  std::error_code error;
+  std::filesystem::directory_iterator listing(versions, error);
+  if (error) return {};
+  std::optional<std::filesystem::path> best;
+  CursorVersionKey best_key{};
+  for (; !error && listing != std::filesystem::directory_iterator(); listing.increment(error)) {
+    const std::filesystem::path version = listing->path();
+    if (!is_complete(version)) continue;
+    const CursorVersionKey key = cursor_version_key(version);
+    if (!best || key >= best_key) {
+      best = version;
+      best_key = key;
+    }
+  }
+  return {true, best};
+}
+
 std::optional<LocatedCli> locate_cli(Ai ai) {
   const auto plain = [](std::optional<std::filesystem::path> found) -> std::optional<LocatedCli> {
     if (!found) return std::nullopt;

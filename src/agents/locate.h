@@ -36,6 +36,16 @@ std::optional<LocatedCli> find_cursor_agent();
 // the first "-", its first three "."-separated parts as numbers (0 when missing or unreadable).
 CursorVersionKey cursor_version_key(const std::filesystem::path& folder);
 
+// Whether the versions folder could be listed, and its complete version
+// folder with the highest version key (a later entry with an equal key wins).
+struct CursorVersionScan {
+  bool listed = false;
+  std::optional<std::filesystem::path> newest;
+};
+CursorVersionScan newest_cursor_version(
+    const std::filesystem::path& versions,
+    const std::function<bool(const std::filesystem::path&)>& is_complete);
+
 std::optional<LocatedCli> locate_cli(Ai ai);
 bool cli_installed(Ai ai);
 

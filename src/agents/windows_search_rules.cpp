@@ -86,22 +86,12 @@ std::optional<LocatedCli> find_cursor_agent(const EnvLookup& env) {
   const auto local = env("LOCALAPPDATA");
   if (!local) return std::nullopt;
   const std::filesystem::path base = env_path(*local) / "cursor-agent";
-  std::error_code error;
-  std::filesystem::directory_iterator listing(base / "versions", error);
-  if (error) return std::nullopt;
-
-  std::optional<std::filesystem::path> best;
-  CursorVersionKey best_key{};
-  for (; !error && listing != std::filesystem::directory_iterator(); listing.increment(error)) {
-    const std::filesystem::path version = listing->path();
-    if (!is_file_entry(version / "node.exe") || !is_file_entry(version / "index.js")) continue;
-    const CursorVersionKey key = cursor_version_key(version);
-    // A later entry with an equal key wins.
-    if (!best || key >= best_key) {
-      best = version;
-      best_key = key;
-    }
-  }
+  const auto scan = newest_cursor_version(base / "versions", [](const std::filesystem::path& version) {
+    return is_file_entry(version / "node.exe") && is_file_entry(version / "index.js");
+  });
+  // The fallbacks count only where the versions folder exists and can be listed.
+  if (!scan.listed) return std::nullopt;
+  const auto& best = scan.newest;
   if (best) return LocatedCli{*best / "node.exe", {path_text(*best / "index.js")}};
   if (auto found = find_on_path("cursor-agent", env)) return LocatedCli{*found, {}};
   if (auto found = file_if_present(base / "cursor-agent.cmd")) return LocatedCli{*found, {}};

@@ -82,20 +82,10 @@ std::optional<std::filesystem::path> find_claude() {
 
 std::optional<LocatedCli> find_cursor_agent() {
   if (const auto folder = home()) {
-    std::error_code error;
-    std::filesystem::directory_iterator listing(
-        *folder / ".local" / "share" / "cursor-agent" / "versions", error);
-    std::optional<std::filesystem::path> best;
-    CursorVersionKey best_key{};
-    for (; !error && listing != std::filesystem::directory_iterator(); listing.increment(error)) {
-      const std::filesystem::path version = listing->path();
-      if (!program_if_present(version / "node") || !is_file_entry(version / "index.js")) continue;
-      const CursorVersionKey key = cursor_version_key(version);
-      if (!best || key >= best_key) {
-        best = version;
-        best_key = key;
-      }
-    }
+    const auto best = newest_cursor_version(
+        *folder / ".local" / "share" / "cursor-agent" / "versions", [](const std::filesystem::path& version) {
+          return program_if_present(version / "node").has_value() && is_file_entry(version / "index.js");
+        }).newest;
     if (best) return LocatedCli{*best / "node", {path_text(*best / "index.js")}};
   }
   if (auto found = find_on_path("cursor-agent")) return LocatedCli{*found, {}};

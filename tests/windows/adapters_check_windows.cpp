@@ -5,8 +5,11 @@
 #include <wincred.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
+#include "core/environment.h"
+#include "core/settings.h"
 #include "integrations/secret_keys.h"
 #include "platform/windows/autostart_windows.h"
 #include "platform/windows/credential_store_windows.h"
@@ -77,12 +80,30 @@ void check_autostart() {
   check(!autostart.remove_former_entries().has_value(), "no former entry");
 }
 
+// settings.json is replaced through a rename, which must overwrite the old
+// file on this system too.
+void check_settings_file() {
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const std::filesystem::path roaming = std::filesystem::path(temp) / L"orvane-check-roaming";
+  orvane::set_env_var("APPDATA", roaming.string());
+  orvane::Settings first;
+  orvane::Settings second;
+  second.screen = "cursor";
+  check(orvane::write_settings(first).has_value(), "first settings write");
+  check(orvane::write_settings(second).has_value(), "second write replaces the file");
+  check(orvane::load_settings() == second, "the replaced file reads back");
+  std::error_code ignored;
+  std::filesystem::remove_all(roaming, ignored);
+}
+
 }  // namespace
 
 int main() {
   check_wide_text();
   check_credentials();
   check_autostart();
+  check_settings_file();
   std::printf("%d passed, %d failed\n", passed, failed);
   return failed == 0 ? 0 : 1;
 }

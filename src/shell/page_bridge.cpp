@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/capabilities.h"
+#include "core/json_text.h"
 
 namespace orvane {
 namespace {
@@ -44,7 +45,7 @@ ReplyFn PageBridge::reply_to(int id) {
   return [self, id, answered, poster = poster_](CommandResult result) {
     if (answered->exchange(true)) return;
     const bool ok = result.has_value();
-    std::string text = ok ? result->dump() : result.error();
+    std::string text = ok ? json_text(*result) : result.error();
     poster.post([self, id, ok, text = std::move(text)] {
       if (self) Q_EMIT self->replied(id, ok, qstring(text));
     });

@@ -87,6 +87,10 @@ TEST_F(CommandFixture, ABadArgumentRunsNoBody) {
   EXPECT_EQ(shared.island->rect, IslandRect{});
   EXPECT_FALSE(call("set_paused", {{"paused", "true"}}).has_value());
   EXPECT_FALSE(PAUSED.load());
+  // The key is read first and passes; the missing value stops the call.
+  EXPECT_EQ(call("secret_set", {{"key", "github-token"}}).error(),
+            "invalid args `value` for command `secret_set`: missing field `value`");
+  EXPECT_TRUE(credentials.items.empty());
 }
 
 TEST_F(CommandFixture, DispatchAnswersWhetherTheNameIsKnown) {

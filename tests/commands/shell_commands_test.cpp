@@ -6,6 +6,7 @@
 #include "command_fixture.h"
 #include "commands/shell_commands.h"
 #include "core/island_placement.h"
+#include "core/json_text.h"
 #include "core/links.h"
 
 namespace orvane {
@@ -202,6 +203,26 @@ TEST_F(CommandFixture, BootAnswersTheLiveRecordAndTheChosenDisplay) {
   std::vector<std::string> keys;
   for (const auto& [key, item] : boot.items()) keys.push_back(key);
   EXPECT_EQ(keys, (std::vector<std::string>{"settings", "screen", "version", "cursorPoll"}));
+}
+
+// The reply text carries the record in its compact form, number forms
+// included, also where they differ from nlohmann's own ("1e+21", "1e-05").
+TEST_F(CommandFixture, BootReplyTextHoldsTheCompactRecordByteForByte) {
+  {
+    std::lock_guard guard(shared.settings_lock);
+    shared.settings.soundVolume = 1e-5;
+    shared.settings.autoCloseInterval = 1e15;
+    shared.settings.absenceInterval = 1e21;
+  }
+  const std::string text = json_text(call("boot").value());
+  const std::string compact = settings_to_compact(shared.settings_copy());
+  EXPECT_EQ(text.substr(0, 12 + compact.size()), "{\"settings\":" + compact) << text;
+  EXPECT_NE(compact.find("\"soundVolume\":0.00001,\"autoCloseInterval\":1000000000000000.0,"
+                         "\"absenceInterval\":1e21,"),
+            std::string::npos);
+  EXPECT_NE(text.find(R"("screen":{"x":0.0,"y":0.0,"width":1920.0,"height":1080.0,"scale":1.0},)"
+                      R"("version":"1.0.2","cursorPoll":true})"),
+            std::string::npos);
 }
 
 TEST_F(CommandFixture, BootWithoutDisplaysAnswersTheFallbackScreen) {

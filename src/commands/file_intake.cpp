@@ -72,7 +72,10 @@ std::expected<IngestedFile, std::string> ingest_file(const std::string& path) {
     return std::unexpected("cannot copy: " + name + " is not a plain file name");
   }
   // A link in the inbox is replaced, never written through.
-  if (fs::is_symlink(fs::symlink_status(target, error))) fs::remove(target, error);
+  if (fs::is_symlink(fs::symlink_status(target, error))) {
+    fs::remove(target, error);
+    if (error) return std::unexpected("cannot copy: " + system_text(error));
+  }
   if (!fs::copy_file(source, target, fs::copy_options::overwrite_existing, error) || error) {
     return std::unexpected("cannot copy: " + system_text(error));
   }

@@ -24,6 +24,24 @@ QString qstring(const std::string& text) {
 
 }  // namespace
 
+FileDialogOptions file_dialog_options(std::string_view options_json) {
+  FileDialogOptions options;
+  const auto value = nlohmann::json::parse(options_json, nullptr, false);
+  if (!value.is_object()) return options;
+  // Read field by field: json::value() throws on a field of another type,
+  // and nothing may be thrown back into the event loop.
+  if (const auto title = value.find("title"); title != value.end() && title->is_string()) {
+    options.title = title->get<std::string>();
+  }
+  if (const auto multiple = value.find("multiple"); multiple != value.end() && multiple->is_boolean()) {
+    options.multiple = multiple->get<bool>();
+  }
+  if (const auto directory = value.find("directory"); directory != value.end() && directory->is_boolean()) {
+    options.directory = directory->get<bool>();
+  }
+  return options;
+}
+
 PageBridge::PageBridge(std::string label, QWebEnginePage* page, QWidget* window, const CommandHandler* commands,
                        MainPoster poster)
     : label_(std::move(label)), page_(page), window_(window), commands_(commands), poster_(std::move(poster)) {}
@@ -77,16 +95,12 @@ void PageBridge::openFileDialog(int id, const QString& options_json) {
     reply(std::unexpected<std::string>(std::string(REFUSED_CALL)));
     return;
   }
-  const auto options = nlohmann::json::parse(utf8(options_json), nullptr, false);
-  const bool valid = options.is_object();
-  const std::string title = valid ? options.value("title", std::string()) : std::string();
-  const bool multiple = valid && options.value("multiple", false);
-  const bool directory = valid && options.value("directory", false);
+  const FileDialogOptions options = file_dialog_options(utf8(options_json));
 
-  auto* dialog = new QFileDialog(window_, qstring(title));
+  auto* dialog = new QFileDialog(window_, qstring(options.title));
   dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setFileMode(directory ? QFileDialog::Directory
-                                : (multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile));
+  dialog->setFileMode(options.directory ? QFileDialog::Directory
+                                        : (options.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile));
   connect(dialog, &QFileDialog::finished, this, [dialog, reply](int result) {
     if (result != QDialog::Accepted) {
       reply(nlohmann::ordered_json(nullptr));

@@ -6,6 +6,7 @@
 #include <QWebEnginePage>
 
 #include <string>
+#include <string_view>
 
 #include "core/ports/command_bridge.h"
 #include "shell/main_poster.h"
@@ -13,6 +14,16 @@
 class QWidget;
 
 namespace orvane {
+
+// What a page asks of the file-open dialog. A field that is missing or of
+// another type keeps its default.
+struct FileDialogOptions {
+  std::string title;
+  bool multiple = false;
+  bool directory = false;
+};
+
+FileDialogOptions file_dialog_options(std::string_view options_json);
 
 // The object a page of the application talks to over the web channel: it
 // hands commands to the command handler and replies by id, opens the file

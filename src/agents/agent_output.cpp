@@ -76,6 +76,9 @@ std::vector<std::filesystem::path> attachment_dirs(
     const std::vector<std::filesystem::path>& paths) {
   std::vector<std::filesystem::path> folders;
   for (const std::filesystem::path& path : paths) {
+    // A root alone ("/", "C:\\") has no parent folder, though parent_path()
+    // gives the root itself; a bare name's parent is empty.
+    if (!path.has_relative_path()) continue;
     std::filesystem::path parent = path.parent_path();
     if (parent.empty()) continue;
     if (std::ranges::find(folders, parent) == folders.end()) folders.push_back(std::move(parent));

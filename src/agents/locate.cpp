@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "core/environment.h"
+#include "core/utf8.h"
 
 namespace orvane {
 namespace {
@@ -17,7 +18,9 @@ std::uint32_t version_number(std::string_view text) {
 }  // namespace
 
 CursorVersionKey cursor_version_key(const std::filesystem::path& folder) {
-  const std::string name = path_text(folder.filename());
+  std::string name = path_text(folder.filename());
+  // A name that is no valid text holds no version.
+  if (to_valid_utf8(name) != name) name.clear();
   std::string_view version = std::string_view(name).substr(0, name.find('-'));
   CursorVersionKey key{0, 0, 0};
   for (std::size_t index = 0; index < key.size(); ++index) {

@@ -13,6 +13,8 @@ TEST(AttachmentDirs, EachParentOnceInOrder) {
   EXPECT_EQ(attachment_dirs({"/in/a.txt", "/in/b.txt", "/x/c.png", "/in/d.txt", "bare.txt"}),
             (std::vector<fs::path>{"/in", "/x"}));
   EXPECT_TRUE(attachment_dirs({}).empty());
+  // A root has no parent folder: it never grants the agent the whole disk.
+  EXPECT_EQ(attachment_dirs({"/", "/in/a.txt"}), (std::vector<fs::path>{"/in"}));
   EXPECT_EQ(attachment_dirs({"/In/a", "/in/b"}), (std::vector<fs::path>{"/In", "/in"}));
 }
 

@@ -195,6 +195,7 @@ TEST(CursorVersionKey, ReadsThreeNumbersBeforeTheDash) {
       {"/v/4294967295.4294967296.7-a-b", {4294967295u, 0, 7}},
       {"/v/1..2", {1, 0, 2}},
       {"/v/-1.2", {0, 0, 0}},
+      {"/v/1.2.3-\xFF", {0, 0, 0}},  // a name that is no valid text
   };
   for (const Case& c : cases) EXPECT_EQ(cursor_version_key(c.folder), c.key) << c.folder;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/log.h"
+#include "core/utf8.h"
 
 namespace orvane {
 
@@ -17,29 +18,6 @@ std::optional<SecretEntry> secret_entry(CredentialStore& store, std::string_view
   const auto name = allowed_secret_key(key);
   if (!name) return std::nullopt;
   return SecretEntry{&store, service, *name};
-}
-
-std::size_t utf16_byte_length(std::string_view utf8) {
-  // Text from the pages is valid UTF-8: a lead byte tells the sequence's
-  // length, and four-byte sequences become surrogate pairs.
-  std::size_t units = 0;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    if (lead < 0xC0) {
-      i += 1;
-      units += 1;
-    } else if (lead < 0xE0) {
-      i += 2;
-      units += 1;
-    } else if (lead < 0xF0) {
-      i += 3;
-      units += 1;
-    } else {
-      i += 4;
-      units += 2;
-    }
-  }
-  return units * 2;
 }
 
 std::optional<std::string> read_secret(CredentialStore& store, std::string_view key) {
@@ -62,7 +40,7 @@ Status store_secret(CredentialStore& store, std::string_view key, std::string_vi
     }
     return ok();
   }
-  if (utf16_byte_length(value) > MAX_SECRET_UTF16_BYTES) {
+  if (utf16_length(value) * 2 > MAX_SECRET_UTF16_BYTES) {
     return fail("The secret is longer than the credential store allows (" +
                 std::to_string(MAX_SECRET_UTF16_BYTES) + " bytes)");
   }

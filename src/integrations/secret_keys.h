@@ -50,9 +50,6 @@ Status store_secret(CredentialStore& store, std::string_view key, std::string_vi
 // Deletes a key; a key that was not stored counts as success.
 Status clear_secret(CredentialStore& store, std::string_view key);
 
-// Bytes of the UTF-16 form of UTF-8 text (invalid bytes count as one unit each).
-std::size_t utf16_byte_length(std::string_view utf8);
-
 // Moves the keys left under the former service into the current one; logs
 // "moved {n} key(s) to the new keychain entry" when n > 0.
 void migrate_secrets(CredentialStore& store);

@@ -65,12 +65,14 @@ TEST(SecretKeys, TheUtf16LengthLimit) {
   EXPECT_NE(refused.error().find("2560"), std::string::npos);
   EXPECT_EQ(store.items.at({"com.orvane.desktop", "stripe-api-key"}), std::string(1280, 'a'));
   // Four-byte characters are two UTF-16 units; three-byte ones are one.
-  EXPECT_EQ(utf16_byte_length("😀"), 4u);
-  EXPECT_EQ(utf16_byte_length("한"), 2u);
   std::string emoji;
   for (int i = 0; i < 640; ++i) emoji += "😀";
   EXPECT_TRUE(store_secret(store, "stripe-api-key", emoji));
   EXPECT_FALSE(store_secret(store, "stripe-api-key", emoji + "a"));
+  std::string hangul;
+  for (int i = 0; i < 1280; ++i) hangul += "한";
+  EXPECT_TRUE(store_secret(store, "stripe-api-key", hangul));
+  EXPECT_FALSE(store_secret(store, "stripe-api-key", hangul + "a"));
 }
 
 TEST(SecretKeys, NoSecretInAnyErrorText) {

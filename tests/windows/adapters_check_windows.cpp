@@ -97,10 +97,24 @@ void check_settings_file() {
   std::filesystem::remove_all(roaming, ignored);
 }
 
+// Values outside the ANSI code page survive the environment both ways.
+void check_environment() {
+  orvane::set_env_var("ORVANE_CHECK", "C:\\Users\\홍길동");
+  check(orvane::env_var("ORVANE_CHECK") == std::string("C:\\Users\\홍길동"), "a Hangul value reads back");
+  bool listed = false;
+  for (const auto& entry : orvane::environment_snapshot()) {
+    listed = listed || entry == "ORVANE_CHECK=C:\\Users\\홍길동";
+  }
+  check(listed, "the snapshot holds it");
+  orvane::unset_env_var("ORVANE_CHECK");
+  check(!orvane::env_var("ORVANE_CHECK").has_value(), "unset");
+}
+
 }  // namespace
 
 int main() {
   check_wide_text();
+  check_environment();
   check_credentials();
   check_autostart();
   check_settings_file();

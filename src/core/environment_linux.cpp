@@ -1,11 +1,9 @@
-#include "core/environment.h"
-
 #include <cstdlib>
 #include <mutex>
 
-#ifndef _WIN32
+#include "core/environment.h"
+
 extern char** environ;
-#endif
 
 namespace orvane {
 namespace {
@@ -29,34 +27,19 @@ void set_env_var(std::string_view name, std::string_view value) {
   const std::string key(name);
   const std::string text(value);
   std::lock_guard guard(environment_lock());
-#ifdef _WIN32
-  _putenv_s(key.c_str(), text.c_str());
-#else
   ::setenv(key.c_str(), text.c_str(), 1);
-#endif
 }
 
 void unset_env_var(std::string_view name) {
   const std::string key(name);
   std::lock_guard guard(environment_lock());
-#ifdef _WIN32
-  _putenv_s(key.c_str(), "");
-#else
   ::unsetenv(key.c_str());
-#endif
 }
 
 std::vector<std::string> environment_snapshot() {
   std::vector<std::string> entries;
   std::lock_guard guard(environment_lock());
-#ifdef _WIN32
-  char** table = _environ;
-#else
-  char** table = environ;
-#endif
-  for (char** entry = table; entry != nullptr && *entry != nullptr; ++entry) {
-    entries.emplace_back(*entry);
-  }
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) entries.emplace_back(*entry);
   return entries;
 }
 

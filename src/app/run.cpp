@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "agents/chat_state.h"
+#include "agents/locate.h"
 #include "app/startup.h"
 #include "commands/command_context.h"
 #include "commands/dispatch.h"
@@ -49,7 +50,7 @@ int run() {
 
   // 5. The shell's facilities, the managed state, the command handler and the setup hook.
   XdgAutostart autostart(own_executable());
-  XdgOpenLauncher launcher;
+  XdgOpenLauncher launcher([](std::string_view name) { return find_on_path(name); });
   Shared shared(state.settings, state.island);
   Chat chat;
   Latest latest;

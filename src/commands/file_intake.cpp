@@ -1,5 +1,7 @@
 #include "commands/file_intake.h"
 
+#include "core/utf8.h"
+
 #include "commands/inbox_names.h"
 #include "core/folders.h"
 
@@ -8,7 +10,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The system's text may come in another encoding; a reply is always UTF-8.
-std::string system_text(const std::error_code& error) { return lossy_utf8(error.message()); }
+std::string system_text(const std::error_code& error) { return to_valid_utf8(error.message()); }
 
 // Anything whose entry can be read counts, a dangling link included.
 bool name_taken(const fs::path& target) {
@@ -23,8 +25,8 @@ fs::path free_target(const fs::path& inbox, const std::string& name) {
   const fs::path plain = inbox / utf8_path(name);
   if (!name_taken(plain)) return plain;
   const fs::path as_path = utf8_path(name);
-  const std::string stem = path_text(as_path.stem());
-  const std::string extension = path_text(as_path.extension());
+  const std::string stem = valid_path_text(as_path.stem());
+  const std::string extension = valid_path_text(as_path.extension());
   for (int n = 2; n <= 999; ++n) {
     const fs::path numbered = inbox / utf8_path(stem + " (" + std::to_string(n) + ")" + extension);
     if (!name_taken(numbered)) return numbered;
@@ -84,7 +86,7 @@ std::expected<IngestedFile, std::string> ingest_file(const std::string& path) {
   const auto now = fs::file_time_type::clock::now();
   fs::last_write_time(target, now, error);
   prune_inbox(inbox, now);
-  return IngestedFile{name, path_text(target), size};
+  return IngestedFile{name, valid_path_text(target), size};
 }
 
 void prune_inbox(const fs::path& inbox, fs::file_time_type now) {

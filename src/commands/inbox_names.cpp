@@ -4,6 +4,8 @@
 #include <array>
 #include <cctype>
 
+#include "core/utf8.h"
+
 namespace orvane {
 namespace {
 
@@ -15,60 +17,15 @@ bool ascii_iequal(std::string_view a, std::string_view b) {
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
-// The byte length of the valid UTF-8 sequence at the start, or 0.
-std::size_t valid_sequence(std::string_view s) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  const unsigned char lead = byte(0);
-  if (lead < 0x80) return 1;
-  std::size_t length = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;   // no overlong forms
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-  } else {
-    return 0;
-  }
-  if (s.size() < length) return 0;
-  if (byte(1) < low || byte(1) > high) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-  }
-  return length;
-}
-
 }  // namespace
-
-std::string lossy_utf8(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  while (!bytes.empty()) {
-    const std::size_t length = valid_sequence(bytes);
-    if (length == 0) {
-      out += "\xEF\xBF\xBD";
-      bytes.remove_prefix(1);
-    } else {
-      out.append(bytes.substr(0, length));
-      bytes.remove_prefix(length);
-    }
-  }
-  return out;
-}
 
 std::filesystem::path utf8_path(std::string_view text) {
   return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }
 
-std::string path_text(const std::filesystem::path& path) {
+std::string valid_path_text(const std::filesystem::path& path) {
   const std::u8string text = path.u8string();
-  return lossy_utf8(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+  return to_valid_utf8(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
 }
 
 std::optional<std::string> final_component(const std::filesystem::path& path) {
@@ -80,7 +37,7 @@ std::optional<std::string> final_component(const std::filesystem::path& path) {
   if (!last || *last == ".." || *last == path.root_name() || *last == path.root_directory()) {
     return std::nullopt;
   }
-  return path_text(*last);
+  return valid_path_text(*last);
 }
 
 bool is_reserved_windows_name(std::string_view name) {

@@ -7,12 +7,9 @@
 
 namespace orvane {
 
-// The bytes as UTF-8 text, each invalid sequence replaced by U+FFFD.
-std::string lossy_utf8(std::string_view bytes);
-
 // A path from UTF-8 text, on every system; and a path back as UTF-8 text.
 std::filesystem::path utf8_path(std::string_view text);
-std::string path_text(const std::filesystem::path& path);
+std::string valid_path_text(const std::filesystem::path& path);
 
 // The final component of a path as text ("." parts and trailing separators
 // skipped), or nothing when the path ends in "..", a root or nothing at all.

@@ -2,6 +2,7 @@
 
 #include "command_fixture.h"
 #include "commands/file_intake.h"
+#include "core/utf8.h"
 #include "commands/inbox_names.h"
 
 namespace orvane {
@@ -146,9 +147,9 @@ TEST(InboxNames, FinalComponentAndLossyText) {
   EXPECT_EQ(final_component("/"), std::nullopt);
   EXPECT_EQ(final_component("/a/.."), std::nullopt);
   EXPECT_EQ(final_component(""), std::nullopt);
-  EXPECT_EQ(lossy_utf8("a\xFF" "b\xC3"), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
-  EXPECT_EQ(lossy_utf8("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
-  EXPECT_EQ(lossy_utf8("\xEC\x95\x88\xF0\x9F\x98\x80"), "\xEC\x95\x88\xF0\x9F\x98\x80");
+  EXPECT_EQ(to_valid_utf8("a\xFF" "b\xC3"), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+  EXPECT_EQ(to_valid_utf8("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ(to_valid_utf8("\xEC\x95\x88\xF0\x9F\x98\x80"), "\xEC\x95\x88\xF0\x9F\x98\x80");
 }
 
 TEST(InboxNames, WindowsNamesAreCleaned) {

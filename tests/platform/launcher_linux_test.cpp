@@ -23,10 +23,11 @@ TEST(XdgOpenLauncher, PassesTheLinkAsOneArgumentWithoutAShell) {
         << ".tmp' '" << record.string() << "'\n";
   }
   std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-  env.set("PATH", dir.path().string() + ":/usr/bin:/bin");
 
   const std::string link = "https://x.example/a b;$(touch " + (dir.path() / "pwned").string() + ")";
-  XdgOpenLauncher launcher;
+  XdgOpenLauncher launcher([&](std::string_view name) {
+    return name == "xdg-open" ? std::optional(script) : std::nullopt;
+  });
   launcher.open_link(link);
 
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

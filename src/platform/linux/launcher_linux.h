@@ -1,14 +1,27 @@
 #pragma once
 
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string_view>
+
 #include "core/ports/launcher.h"
 
 namespace orvane {
 
+// Finds a program by name on the current PATH.
+using ProgramFinder = std::function<std::optional<std::filesystem::path>(std::string_view)>;
+
 // Hands links to xdg-open: started without a shell, the link as its one
-// argument, never waited for (a thread of its own reaps it).
+// argument, with a copy of the environment taken under its lock, never waited
+// for (a thread of its own reaps it).
 class XdgOpenLauncher final : public Launcher {
  public:
+  explicit XdgOpenLauncher(ProgramFinder find_program) : find_program_(std::move(find_program)) {}
   void open_link(std::string_view link) override;
+
+ private:
+  ProgramFinder find_program_;
 };
 
 }  // namespace orvane

@@ -54,8 +54,8 @@ int run() {
   Shared shared(state.settings, state.island);
   Chat chat;
   Latest latest;
-  // Declared after the state it works on, so that it ends (waiting for its
-  // running work) before that state goes.
+  // These live until the process ends: after the event loop the program
+  // leaves with _Exit, so nothing here is torn down under running work.
   AsyncRuntime runtime;
   std::jthread watcher;
   const SetupStart start{state.settings.screen, state.island, state.settings.autostart, state.settings.setupDone};

@@ -9,8 +9,8 @@
 #include <memory>
 #include <thread>
 
-#include "core/island_placement.h"
-#include "core/island_watcher.h"
+#include "core/island/placement.h"
+#include "core/island/watcher.h"
 #include "fakes/fake_shell.h"
 
 namespace {

@@ -5,9 +5,9 @@ import { defineConfig } from "vite";
 // these twelve files. Shared chunks keep the names of what they export, so
 // that a page (or a test in it) can import a module's functions by name.
 const sharedModules: Record<string, RegExp> = {
-  dom: /[\\/]src[\\/]dom\.ts$/,
-  state: /[\\/]src[\\/]state\.ts$/,
-  index: /[\\/]src[\\/]index\.ts$/,
+  dom: /[\\/]src[\\/]bridge[\\/]/,
+  state: /[\\/]src[\\/]island[\\/]island-state\.ts$/,
+  index: /[\\/]src[\\/]bot[\\/]/,
 };
 
 export default defineConfig({

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "agents/ai.h"
-#include "core/utf8.h"
+#include "core/text/utf8.h"
 
 namespace orvane {
 namespace {

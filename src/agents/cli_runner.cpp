@@ -1,6 +1,6 @@
 #include "agents/cli_runner.h"
 
-#include "core/utf8.h"
+#include "core/text/utf8.h"
 
 namespace orvane {
 

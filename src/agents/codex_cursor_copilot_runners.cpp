@@ -6,7 +6,7 @@
 #include "agents/cli_runner.h"
 #include "agents/locate.h"
 #include "agents/system_prompt.h"
-#include "core/command_line.h"
+#include "core/windows_rules/command_line.h"
 
 namespace orvane {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <charconv>
 
-#include "core/environment.h"
-#include "core/utf8.h"
+#include "core/system/environment.h"
+#include "core/text/utf8.h"
 
 namespace orvane {
 namespace {

@@ -1,6 +1,6 @@
 #include "app/startup.h"
 
-#include "core/migrate_settings.h"
+#include "core/settings/migration.h"
 #include "integrations/secret_keys.h"
 
 namespace orvane {

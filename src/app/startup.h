@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "core/ports/credential_store.h"
-#include "core/settings.h"
-#include "core/state.h"
+#include "core/settings/settings.h"
+#include "core/desktop/shared_state.h"
 
 namespace orvane {
 

@@ -1,6 +1,6 @@
 #include "commands/agent_key_commands.h"
 
-#include "core/links.h"
+#include "core/desktop/links.h"
 #include "integrations/secret_keys.h"
 
 namespace orvane {

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "agents/provider.h"
-#include "core/settings.h"
+#include "core/settings/settings.h"
 
 namespace orvane {
 

@@ -3,8 +3,8 @@
 #include "commands/agent_key_commands.h"
 #include "commands/file_intake.h"
 #include "commands/shell_commands.h"
-#include "core/links.h"
-#include "core/window_ops.h"
+#include "core/desktop/links.h"
+#include "core/desktop/window_ops.h"
 
 namespace orvane {
 

@@ -1,9 +1,9 @@
 #include "commands/file_intake.h"
 
-#include "core/utf8.h"
+#include "core/text/utf8.h"
 
 #include "commands/inbox_names.h"
-#include "core/folders.h"
+#include "core/system/folders.h"
 
 namespace orvane {
 namespace fs = std::filesystem;

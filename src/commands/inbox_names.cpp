@@ -4,7 +4,7 @@
 #include <array>
 #include <cctype>
 
-#include "core/utf8.h"
+#include "core/text/utf8.h"
 
 namespace orvane {
 namespace {

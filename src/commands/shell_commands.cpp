@@ -1,8 +1,8 @@
 #include "commands/shell_commands.h"
 
-#include "core/island_placement.h"
-#include "core/log.h"
-#include "core/window_ops.h"
+#include "core/island/placement.h"
+#include "core/system/log.h"
+#include "core/desktop/window_ops.h"
 
 namespace orvane {
 

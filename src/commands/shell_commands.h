@@ -6,7 +6,7 @@
 
 #include "commands/command_args.h"
 #include "commands/command_context.h"
-#include "core/settings.h"
+#include "core/settings/settings.h"
 
 namespace orvane {
 

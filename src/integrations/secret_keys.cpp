@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/log.h"
-#include "core/utf8.h"
+#include "core/system/log.h"
+#include "core/text/utf8.h"
 
 namespace orvane {
 

@@ -6,7 +6,7 @@
 #include <QWebEngineUrlScheme>
 
 #include "assets/assets.h"
-#include "core/app_context.h"
+#include "core/desktop/app_context.h"
 #include "shell/desktop_shell.h"
 
 namespace orvane {

@@ -1,6 +1,6 @@
 #include <unistd.h>
 
-#include "core/environment.h"
+#include "core/system/environment.h"
 #include "shell/chromium_environment.h"
 
 namespace orvane {

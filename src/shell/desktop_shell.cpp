@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "core/log.h"
+#include "core/system/log.h"
 #include "shell/asset_scheme.h"
 #include "shell/chromium_environment.h"
 #include "shell/qt_shell.h"

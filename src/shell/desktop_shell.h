@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "core/app_context.h"
+#include "core/desktop/app_context.h"
 #include "core/ports/command_bridge.h"
 #include "core/ports/shell.h"
 #include "core/result.h"

@@ -6,8 +6,8 @@
 #include <QUrl>
 #include <QWidget>
 
-#include "core/drop_target.h"
-#include "core/file_urls.h"
+#include "core/island/drop_target.h"
+#include "core/island/file_urls.h"
 
 namespace orvane {
 namespace {

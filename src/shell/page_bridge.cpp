@@ -7,8 +7,8 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "core/capabilities.h"
-#include "core/json_text.h"
+#include "core/desktop/capabilities.h"
+#include "core/text/json_text.h"
 
 namespace orvane {
 namespace {

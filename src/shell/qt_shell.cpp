@@ -11,8 +11,8 @@
 
 #include <cmath>
 
-#include "core/capabilities.h"
-#include "core/folders.h"
+#include "core/desktop/capabilities.h"
+#include "core/system/folders.h"
 #include "shell/desktop_shell.h"
 #include "shell/drag_reporter.h"
 #include "shell/geometry_watch.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "core/app_context.h"
-#include "core/drop_target.h"
+#include "core/desktop/app_context.h"
+#include "core/island/drop_target.h"
 #include "core/ports/command_bridge.h"
 #include "core/ports/shell.h"
 #include "shell/asset_scheme.h"

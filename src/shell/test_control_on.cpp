@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/tray_menu.h"
+#include "core/desktop/tray_menu.h"
 #include "shell/qt_shell.h"
 #include "shell/test_control.h"
 

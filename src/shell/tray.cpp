@@ -1,6 +1,6 @@
 #include "shell/tray.h"
 
-#include "core/log.h"
+#include "core/system/log.h"
 
 namespace orvane {
 

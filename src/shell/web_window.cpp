@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 #include <QWebChannel>
 
-#include "core/capabilities.h"
+#include "core/desktop/capabilities.h"
 #include "shell/page_bridge.h"
 
 namespace orvane {

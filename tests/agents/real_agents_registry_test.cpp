@@ -13,7 +13,7 @@
 
 #include "agents/agent_runners.h"
 #include "agents/locate.h"
-#include "core/environment.h"
+#include "core/system/environment.h"
 #include "fakes/fake_process_runner.h"
 #include "platform/linux/process_runner_linux.h"
 #include "support/temp_env.h"

@@ -3,7 +3,7 @@
 
 #include "agents/provider.h"
 #include "agents/system_prompt.h"
-#include "core/utf8.h"
+#include "core/text/utf8.h"
 
 namespace orvane {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "assets/assets.h"
 #include "assets/mime.h"
-#include "core/app_context.h"
+#include "core/desktop/app_context.h"
 
 namespace orvane {
 namespace {

@@ -12,7 +12,7 @@
 #include "commands/command_table.h"
 #include "commands/dispatch.h"
 #include "command_fixture.h"
-#include "core/links.h"
+#include "core/desktop/links.h"
 
 namespace orvane {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "command_fixture.h"
 #include "commands/file_intake.h"
-#include "core/utf8.h"
+#include "core/text/utf8.h"
 #include "commands/inbox_names.h"
 
 namespace orvane {

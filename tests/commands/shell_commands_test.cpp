@@ -5,9 +5,9 @@
 
 #include "command_fixture.h"
 #include "commands/shell_commands.h"
-#include "core/island_placement.h"
-#include "core/json_text.h"
-#include "core/links.h"
+#include "core/island/placement.h"
+#include "core/text/json_text.h"
+#include "core/desktop/links.h"
 
 namespace orvane {
 namespace {

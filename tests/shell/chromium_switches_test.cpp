@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/app_context.h"
+#include "core/desktop/app_context.h"
 #include "shell/chromium_environment.h"
 
 namespace orvane {

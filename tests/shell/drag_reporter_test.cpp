@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "core/drop_target.h"
+#include "core/island/drop_target.h"
 #include "fakes/fake_shell.h"
 #include "shell/drag_reporter.h"
 

@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "core/environment.h"
+#include "core/system/environment.h"
 
 namespace orvane::testing {
 

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "core/environment.h"
-#include "core/settings.h"
+#include "core/system/environment.h"
+#include "core/settings/settings.h"
 #include "integrations/secret_keys.h"
 #include "platform/windows/autostart_windows.h"
 #include "platform/windows/credential_store_windows.h"

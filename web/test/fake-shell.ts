@@ -1,5 +1,5 @@
-import type { ShellPort, WebviewDrag } from "../src/dom";
-import type { FileDialogOptions } from "../src/shell-channel";
+import type { ShellPort, WebviewDrag } from "../src/bridge/page-bridge";
+import type { FileDialogOptions } from "../src/bridge/shell-channel";
 
 type Answer = (args: object) => unknown;
 

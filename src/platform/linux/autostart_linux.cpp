@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "core/environment.h"
+#include "core/system/environment.h"
 
 namespace orvane {
 namespace fs = std::filesystem;

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/environment.h"
+#include "core/system/environment.h"
 
 namespace orvane {
 

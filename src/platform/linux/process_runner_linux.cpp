@@ -13,7 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "core/environment.h"
+#include "core/system/environment.h"
 
 namespace orvane {
 namespace {

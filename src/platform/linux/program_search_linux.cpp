@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "agents/locate.h"
-#include "core/environment.h"
+#include "core/system/environment.h"
 
 namespace orvane {
 namespace {

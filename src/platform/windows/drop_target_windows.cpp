@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/island_placement.h"
-#include "core/utf16.h"
+#include "core/island/placement.h"
+#include "core/text/utf16.h"
 #include "platform/windows/drop_target_windows.h"
 
 namespace orvane {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/drop_target.h"
+#include "core/island/drop_target.h"
 #include "core/ports/shell.h"
 
 struct IDataObject;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/link_argument.h"
+#include "core/windows_rules/link_argument.h"
 #include "platform/windows/wide_text.h"
 
 namespace orvane {

@@ -1,0 +1,78 @@
+#include "core/desktop/setup_hook.h"
+
+#include "core/desktop/app_context.h"
+#include "core/island/placement.h"
+#include "core/system/log.h"
+#include "core/desktop/tray_menu.h"
+#include "core/desktop/window_ops.h"
+
+namespace orvane {
+namespace {
+
+WindowSpec hidden_window(std::string label, std::string page, std::string title, double width,
+                         double height, double min_width) {
+  WindowSpec spec;
+  spec.label = std::move(label);
+  spec.page = std::move(page);
+  spec.title = std::move(title);
+  spec.width = width;
+  spec.height = height;
+  spec.min_width = min_width;
+  spec.min_height = 480;
+  spec.resizable = true;
+  spec.visible = false;
+  spec.centered = true;
+  spec.hide_on_close = true;
+  return spec;
+}
+
+void build_hidden_window(Shell& shell, const WindowSpec& spec) {
+  if (auto built = shell.create_window(spec); !built) {
+    write_log(spec.label + " window failed: " + built.error());
+  }
+}
+
+}  // namespace
+
+std::vector<WindowSpec> secondary_windows() {
+  WindowSpec webchat = hidden_window("webchat", "about:blank", std::string(PRODUCT_NAME), 480, 780, 400);
+  webchat.outside_address = true;
+  return {
+      hidden_window("settings", "settings.html", "Settings — Orvane", 560, 680, 460),
+      hidden_window("setup", "setup.html", "Orvane 시작하기", 600, 680, 400),
+      webchat,
+  };
+}
+
+Status setup_app(Shell& shell, Autostart& autostart, const SetupStart& start, const SetupHooks& hooks) {
+  // 1. The tray: without it nothing else is built.
+  if (auto tray = shell.create_tray(TRAY_ID, TRAY_TOOLTIP, build_tray_menu(std::nullopt), hooks.on_tray_menu);
+      !tray) {
+    return tray;
+  }
+  // 2. to 4. The hidden settings, setup and web-chat windows.
+  for (const WindowSpec& spec : secondary_windows()) build_hidden_window(shell, spec);
+  // 5. First start: the setup window.
+  if (!start.setup_done) show_window(shell, "setup");
+  // 6. The island: its styles, first placement, shown again.
+  if (shell.has_window(ISLAND_LABEL)) {
+    (void)shell.add_tool_window_style(ISLAND_LABEL);
+    place_island(shell, start.screen, false);
+    (void)shell.show(ISLAND_LABEL);
+  }
+  start.island->collapsed.store(false);
+  set_island_active(*start.island, true);
+  // 7. The island watcher.
+  if (hooks.start_island_watcher) hooks.start_island_watcher(start.island);
+  // 8. The start line.
+  write_log("--- " + std::string(PRODUCT_NAME) + " " + std::string(APP_VERSION) + " started ---");
+  // 9. The former name's start-at-log-on entries.
+  if (autostart.remove_former_entries()) write_log_str("removed the old autostart entry");
+  // 10. Start at log-on when the setting asks for it.
+  if (start.autostart) {
+    if (auto enabled = autostart.enable(); !enabled) write_log("autostart: " + enabled.error());
+  }
+  return ok();
+}
+
+}  // namespace orvane

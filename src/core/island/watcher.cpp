@@ -1,0 +1,173 @@
+#include "core/island/watcher.h"
+
+#include <bit>
+#include <cmath>
+#include <mutex>
+
+#include <nlohmann/json.hpp>
+
+#include "core/island/placement.h"
+#include "core/system/log.h"
+#include "core/desktop/window_ops.h"
+
+namespace orvane {
+namespace {
+
+// The island window's own size in logical pixels when the shell cannot say.
+constexpr double FALLBACK_WIDTH = 720;
+constexpr double FALLBACK_HEIGHT = 320;
+
+bool is_active(IslandControl& control) {
+  std::lock_guard guard(control.active_lock);
+  return control.active;
+}
+
+IslandRect island_rect(IslandControl& control) {
+  std::lock_guard guard(control.rect_lock);
+  return control.rect;
+}
+
+std::string screen_setting(Shared* shared) {
+  if (shared == nullptr) return "primary";
+  std::lock_guard guard(shared->settings_lock);
+  return shared->settings.screen;
+}
+
+bool same_display(const RememberedDisplay& a, const RememberedDisplay& b) {
+  // The scale factor is compared bit for bit: a change of the last digit is a
+  // change of layout.
+  return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height &&
+         std::bit_cast<std::uint64_t>(a.scale) == std::bit_cast<std::uint64_t>(b.scale);
+}
+
+void check_display(const IslandWatch& watch, WatcherState& state) {
+  const std::string screen = screen_setting(watch.shared);
+  const auto display = resolve_monitor(watch.shell, screen);
+  if (!display) return;
+  const RememberedDisplay seen{display->x, display->y, display->width, display->height,
+                               display->scale};
+  if (!state.display) {
+    state.display = seen;
+    return;
+  }
+  if (same_display(*state.display, seen)) return;
+  write_log_str("display layout changed — repositioning");
+  (void)watch.shell.emit(island_target(), "screen-changed", "null");
+  state.display = seen;
+}
+
+bool inside(const IslandRect& rect, double x, double y, double margin) {
+  return rect.width > 0 && rect.x - margin <= x && x <= rect.x + rect.width + margin &&
+         rect.y - margin <= y && y <= rect.y + rect.height + margin;
+}
+
+// A scale the shell reports as zero, negative or not a number would turn every
+// coordinate into infinity; it counts as unavailable.
+double usable_scale(std::expected<double, std::string> scale) {
+  if (!scale || !std::isfinite(*scale) || *scale <= 0) return 1.0;
+  return *scale;
+}
+
+void watch_window(const IslandWatch& watch, WatcherState& state) {
+  Shell& shell = watch.shell;
+  IslandControl& control = watch.control;
+  if (!shell.has_window(ISLAND_LABEL)) return;
+  const auto window = shell.outer_position(ISLAND_LABEL);
+  if (!window) return;
+  const double scale = usable_scale(shell.scale_factor(ISLAND_LABEL));
+  const auto pointer = shell.cursor_position();
+  if (!pointer) return;
+  double width = FALLBACK_WIDTH;
+  double height = FALLBACK_HEIGHT;
+  if (const auto inner = shell.inner_size(ISLAND_LABEL)) {
+    width = inner->width / scale;
+    height = inner->height / scale;
+  }
+  const double x = (pointer->x - window->x) / scale;
+  const double y = (pointer->y - window->y) / scale;
+
+  // Outside click: only on the press edge, and never while collapsed.
+  const bool down_at_click = shell.left_button_down();
+  if (down_at_click && !state.button_at_click_test && !control.collapsed.load()) {
+    const IslandRect rect = island_rect(control);
+    if (rect.width > 0 && !inside(rect, x, y, 0.0)) {
+      (void)shell.emit(EventTarget::all_windows(), "outside-click", "null");
+    }
+  }
+  state.button_at_click_test = down_at_click;
+
+  if (std::abs(x - state.last.x) < 1.0 && std::abs(y - state.last.y) < 1.0) return;
+
+  bool hover = inside(island_rect(control), x, y, HOVER_MARGIN);
+  const bool down_at_move = shell.left_button_down();
+  if (down_at_move) {
+    if (!state.button_at_movement && watch.register_drop_target) {
+      shell.post_to_main(watch.register_drop_target);
+    }
+    // While the button is held (a drag from another program, say) the whole
+    // window catches the mouse, so that the drop can land on it.
+    if (0 <= x && x <= width && 0 <= y && y <= height) hover = true;
+  }
+
+  if (control.click_through.load() == hover) {
+    control.click_through.store(!hover);
+    (void)shell.set_ignore_cursor_events(ISLAND_LABEL, !hover);
+  }
+
+  (void)shell.emit(EventTarget::all_windows(), "cursor", cursor_payload_json({x, y}));
+  state.button_at_movement = down_at_move;
+  state.last = {x, y};
+}
+
+}  // namespace
+
+std::string cursor_payload_json(const CursorPayload& payload) {
+  nlohmann::ordered_json value;
+  value["x"] = payload.x;
+  value["y"] = payload.y;
+  return value.dump();
+}
+
+bool wait_until_active(IslandControl& control, std::stop_token stop) {
+  // A stop request wakes the waiter the same way set_island_active does.
+  std::stop_callback wake_on_stop(stop, [&control] {
+    std::lock_guard guard(control.active_lock);
+    control.wake.notify_all();
+  });
+  std::unique_lock held(control.active_lock);
+  control.wake.wait(held, [&] { return control.active || stop.stop_requested(); });
+  return control.active && !stop.stop_requested();
+}
+
+TickResult watch_island_tick(const IslandWatch& watch, WatcherState& state, const Sleeper& sleep) {
+  ++state.ticks;
+  if (!is_active(watch.control)) return TickResult::Paused;
+  sleep(WATCH_TICK);
+  if (state.ticks % DISPLAY_CHECK_EVERY == 0) check_display(watch, state);
+  watch_window(watch, state);
+  return TickResult::Ran;
+}
+
+void watch_island(const IslandWatch& watch, std::stop_token stop, const Sleeper& sleep) {
+  WatcherState state;
+  while (wait_until_active(watch.control, stop)) {
+    state.resume();
+    while (!stop.stop_requested() && watch_island_tick(watch, state, sleep) == TickResult::Ran) {
+    }
+  }
+}
+
+void island_thread_main(IslandWatch watch, std::stop_token stop) {
+  watch_island(watch, stop,
+               [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); });
+}
+
+std::jthread start_island_watcher(Shell& shell, std::shared_ptr<IslandControl> control,
+                                  Shared* shared, std::function<void()> register_drop_target) {
+  return std::jthread([&shell, control = std::move(control), shared,
+                       task = std::move(register_drop_target)](std::stop_token stop) mutable {
+    island_thread_main(IslandWatch{shell, *control, shared, std::move(task)}, stop);
+  });
+}
+
+}  // namespace orvane

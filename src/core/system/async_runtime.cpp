@@ -1,0 +1,72 @@
+#include "core/system/async_runtime.h"
+
+#include <asio/executor_work_guard.hpp>
+#include <asio/io_context.hpp>
+#include <asio/post.hpp>
+#include <asio/steady_timer.hpp>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace orvane {
+
+struct AsyncRuntime::Impl {
+  asio::io_context context;
+  asio::executor_work_guard<asio::io_context::executor_type> guard{context.get_executor()};
+  std::vector<std::thread> workers;
+
+  std::mutex blocking_lock;
+  std::condition_variable blocking_done;
+  int blocking_running = 0;  // guarded by blocking_lock
+};
+
+AsyncRuntime::AsyncRuntime(unsigned workers) : impl_(std::make_unique<Impl>()) {
+  if (workers == 0) workers = 1;
+  for (unsigned i = 0; i < workers; ++i) {
+    impl_->workers.emplace_back([context = &impl_->context] { context->run(); });
+  }
+}
+
+AsyncRuntime::~AsyncRuntime() {
+  {
+    std::unique_lock held(impl_->blocking_lock);
+    impl_->blocking_done.wait(held, [this] { return impl_->blocking_running == 0; });
+  }
+  impl_->guard.reset();
+  impl_->context.stop();
+  for (auto& worker : impl_->workers) worker.join();
+}
+
+void AsyncRuntime::spawn(std::function<void()> task) { asio::post(impl_->context, std::move(task)); }
+
+void AsyncRuntime::spawn_blocking(std::function<void()> task) {
+  {
+    std::lock_guard guard(impl_->blocking_lock);
+    ++impl_->blocking_running;
+  }
+  auto finished = [impl = impl_.get()] {
+    std::lock_guard guard(impl->blocking_lock);
+    --impl->blocking_running;
+    impl->blocking_done.notify_all();
+  };
+  try {
+    std::thread([task = std::move(task), finished] {
+      task();
+      finished();
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread could be made: count the task as ended so that the
+    // destructor does not wait for it forever.
+    finished();
+  }
+}
+
+void AsyncRuntime::schedule_after(std::chrono::milliseconds delay, std::function<void()> task) {
+  auto timer = std::make_shared<asio::steady_timer>(impl_->context, delay);
+  timer->async_wait([timer, task = std::move(task)](const std::error_code& error) {
+    if (!error) task();
+  });
+}
+
+}  // namespace orvane

@@ -1,0 +1,42 @@
+#include "core/text/json_text.h"
+
+#include "core/settings/settings.h"
+
+namespace orvane {
+namespace {
+
+void append(const nlohmann::ordered_json& value, std::string& out) {
+  if (value.is_object()) {
+    out += '{';
+    bool first = true;
+    for (const auto& [key, item] : value.items()) {
+      if (!first) out += ',';
+      first = false;
+      out += nlohmann::ordered_json(key).dump();
+      out += ':';
+      append(item, out);
+    }
+    out += '}';
+  } else if (value.is_array()) {
+    out += '[';
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      if (i) out += ',';
+      append(value[i], out);
+    }
+    out += ']';
+  } else if (value.is_number_float()) {
+    out += format_json_number(value.get<double>());
+  } else {
+    out += value.dump();
+  }
+}
+
+}  // namespace
+
+std::string json_text(const nlohmann::ordered_json& value) {
+  std::string out;
+  append(value, out);
+  return out;
+}
+
+}  // namespace orvane

@@ -1,0 +1,97 @@
+#include "core/text/utf8.h"
+
+namespace orvane {
+namespace {
+
+constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";
+
+// The length of the valid sequence that starts at `at`, or 0 when the bytes
+// there are no valid sequence; `consumed` is how many bytes an invalid one spans.
+std::size_t valid_sequence(std::string_view bytes, std::size_t at, std::size_t& consumed) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  const unsigned char lead = byte(at);
+  consumed = 1;
+  if (lead < 0x80) return 1;
+  std::size_t need = 0;
+  unsigned char low = 0x80, high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    need = 1;
+  } else if (lead == 0xE0) {
+    need = 2, low = 0xA0;
+  } else if ((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE || lead == 0xEF) {
+    need = 2;
+  } else if (lead == 0xED) {
+    need = 2, high = 0x9F;
+  } else if (lead == 0xF0) {
+    need = 3, low = 0x90;
+  } else if (lead >= 0xF1 && lead <= 0xF3) {
+    need = 3;
+  } else if (lead == 0xF4) {
+    need = 3, high = 0x8F;
+  } else {
+    return 0;
+  }
+  std::size_t i = at + 1;
+  for (std::size_t n = 0; n < need; ++n, ++i) {
+    const unsigned char lo = n == 0 ? low : 0x80;
+    const unsigned char hi = n == 0 ? high : 0xBF;
+    if (i >= bytes.size() || byte(i) < lo || byte(i) > hi) {
+      consumed = i - at;
+      return 0;
+    }
+  }
+  return need + 1;
+}
+
+}  // namespace
+
+std::string to_valid_utf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    std::size_t consumed = 0;
+    const std::size_t length = valid_sequence(bytes, at, consumed);
+    if (length == 0) {
+      out += REPLACEMENT;
+      at += consumed;
+    } else {
+      out.append(bytes.substr(at, length));
+      at += length;
+    }
+  }
+  return out;
+}
+
+std::size_t utf16_length(std::string_view utf8) {
+  std::size_t units = 0;
+  std::size_t at = 0;
+  while (at < utf8.size()) {
+    std::size_t consumed = 0;
+    const std::size_t length = valid_sequence(utf8, at, consumed);
+    units += length == 4 ? 2 : 1;
+    at += length == 0 ? consumed : length;
+  }
+  return units;
+}
+
+std::size_t scalar_count(std::string_view utf8) {
+  std::size_t count = 0;
+  for (const char c : utf8) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+  }
+  return count;
+}
+
+std::string first_scalars(std::string_view utf8, std::size_t count) {
+  std::size_t seen = 0;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80) {
+      if (seen == count) return std::string(utf8.substr(0, i));
+      ++seen;
+    }
+  }
+  return std::string(utf8);
+}
+
+}  // namespace orvane

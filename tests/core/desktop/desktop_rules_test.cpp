@@ -1,0 +1,244 @@
+// The pure rules behind the desktop shell: the tray menu, the capability
+// rule, the setup hook against a fake shell, and link quoting.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "core/desktop/capabilities.h"
+#include "core/windows_rules/link_argument.h"
+#include "core/desktop/second_instance.h"
+#include "core/desktop/setup_hook.h"
+#include "core/desktop/tray_menu.h"
+#include "fakes/fake_shell.h"
+#include "support/temp_env.h"
+
+namespace orvane {
+namespace {
+
+using testing::FakeShell;
+
+TEST(TrayMenu, EntriesInDisplayOrder) {
+  struct Case {
+    std::optional<std::string> version;
+    std::vector<TrayMenuEntry> expected;
+  };
+  const auto sep = TrayMenuEntry::separator();
+  const auto item = TrayMenuEntry::item;
+  const Case cases[] = {
+      {std::nullopt,
+       {item("open", "Open Orvane"), sep, item("setup", "AI 연결 설정…"), item("settings", "Settings…"),
+        item("donate", "Orvane 후원하기…"), item("pause", "Pause"), sep, item("quit", "Quit")}},
+      {"1.0.3",
+       {item("open", "Open Orvane"), item("update", "새 버전 1.0.3 받기…"), sep, item("setup", "AI 연결 설정…"),
+        item("settings", "Settings…"), item("donate", "Orvane 후원하기…"), item("pause", "Pause"), sep,
+        item("quit", "Quit")}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(build_tray_menu(c.version), c.expected);
+}
+
+struct RecordingLauncher : Launcher {
+  std::vector<std::string> links;
+  void open_link(std::string_view link) override { links.emplace_back(link); }
+};
+
+TEST(TrayMenu, ClicksReachTheirActions) {
+  FakeShell shell;
+  shell.windows["settings"];
+  shell.windows["setup"];
+  RecordingLauncher launcher;
+  int downloads = 0;
+  const TrayActions actions{[&] { ++downloads; }};
+
+  on_tray_menu(shell, launcher, actions, "settings");
+  EXPECT_TRUE(shell.windows["settings"].visible);
+  EXPECT_TRUE(shell.windows["settings"].focused);
+  on_tray_menu(shell, launcher, actions, "setup");
+  EXPECT_TRUE(shell.windows["setup"].visible);
+  on_tray_menu(shell, launcher, actions, "donate");
+  EXPECT_EQ(launcher.links, std::vector<std::string>{"https://orvane.app/donate"});
+  on_tray_menu(shell, launcher, actions, "update");
+  EXPECT_EQ(downloads, 1);
+  on_tray_menu(shell, launcher, actions, "open");
+  on_tray_menu(shell, launcher, actions, "pause");
+  const auto trays = shell.events_named("tray");
+  ASSERT_EQ(trays.size(), 2u);
+  EXPECT_EQ(trays[0].target, EventTarget::window("island"));
+  EXPECT_EQ(trays[0].payload, "\"open\"");
+  EXPECT_EQ(trays[1].payload, "\"pause\"");
+  EXPECT_FALSE(shell.exit_code);
+  on_tray_menu(shell, launcher, actions, "quit");
+  EXPECT_EQ(shell.exit_code, 0);
+}
+
+TEST(SecondInstance, OpensTheIsland) {
+  FakeShell shell;
+  on_second_instance(shell);
+  const auto trays = shell.events_named("tray");
+  ASSERT_EQ(trays.size(), 1u);
+  EXPECT_EQ(trays[0].target, EventTarget::window("island"));
+  EXPECT_EQ(trays[0].payload, "\"open\"");
+}
+
+TEST(Capabilities, WindowsOriginsAndFunctions) {
+  struct Case {
+    const char* label;
+    bool app_origin;
+    bool commands;
+    bool events;
+    bool file_dialog;
+  };
+  const Case cases[] = {
+      {"island", true, true, true, true},      {"settings", true, true, true, false},
+      {"setup", true, true, true, false},      {"webchat", true, false, false, false},
+      {"island", false, false, false, false},  {"settings", false, false, false, false},
+      {"webchat", false, false, false, false}, {"Island", true, false, false, false},
+      {"", true, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.label) + (c.app_origin ? " own origin" : " other origin"));
+    EXPECT_EQ(commands_allowed(c.label, c.app_origin), c.commands);
+    EXPECT_EQ(page_function_allowed(c.label, c.app_origin, PageFunction::ListenEvents), c.events);
+    EXPECT_EQ(page_function_allowed(c.label, c.app_origin, PageFunction::OpenFileDialog), c.file_dialog);
+  }
+}
+
+TEST(Capabilities, OwnOriginIsExact) {
+  EXPECT_TRUE(is_app_origin("orvane://app/index.html"));
+  EXPECT_TRUE(is_app_origin("orvane://app/"));
+  for (const char* other : {"orvane://app.evil.example/index.html", "orvane://apps/index.html",
+                            "orvane://evil@app/x", "https://app/index.html", "about:blank",
+                            "ORVANE://app/index.html", "orvane://app:80/index.html", ""}) {
+    EXPECT_FALSE(is_app_origin(other)) << other;
+  }
+}
+
+TEST(LinkArgument, QuotesBlanksAndRefusesWhatCouldSplit) {
+  struct Case {
+    std::string link;
+    std::optional<std::string> argument;
+  };
+  const Case cases[] = {
+      {"https://orvane.app/donate", "https://orvane.app/donate"},
+      {"http://", "http://"},
+      {"https://x.example/a b", "\"https://x.example/a b\""},
+      {"C:\\my files\\", "\"C:\\my files\\\\\""},
+      {"", "\"\""},
+      {"https://x.example/\" --evil", std::nullopt},
+      {"https://x.example/\r\ncalc", std::nullopt},
+      {"https://x.example/\tx", std::nullopt},
+      {std::string("https://x.example/\x7f"), std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(link_command_argument(c.link), c.argument) << c.link;
+}
+
+struct FakeAutostart : Autostart {
+  bool former_present = false;
+  std::optional<std::string> enable_error;
+  int enabled = 0;
+  Status enable() override {
+    ++enabled;
+    if (enable_error) return fail(*enable_error);
+    return ok();
+  }
+  Status disable() override { return ok(); }
+  Status remove_former_entries() override {
+    if (!former_present) return fail("not there");
+    former_present = false;
+    return ok();
+  }
+};
+
+class SetupApp : public ::testing::Test {
+ protected:
+  std::string log_text() {
+    std::ifstream in(folders.local() / "Orvane" / "orvane.log");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  SetupStart start(bool setup_done, bool autostart) {
+    return SetupStart{"primary", std::make_shared<IslandControl>(), autostart, setup_done};
+  }
+
+  testing::DataFolders folders;
+  FakeShell shell;
+  FakeAutostart autostart;
+};
+
+TEST_F(SetupApp, BuildsTrayWindowsAndIslandInOrder) {
+  shell.windows["island"];
+  shell.primary = Display{"main", 0, 0, 1920, 1080, 1.0};
+  shell.display_list = {*shell.primary};
+  autostart.former_present = true;
+  int watchers = 0;
+  const SetupStart values = start(false, true);
+  ASSERT_TRUE(setup_app(shell, autostart, values, {{}, [&](auto) { ++watchers; }}));
+
+  EXPECT_EQ(shell.tray_menus["orvane"], build_tray_menu(std::nullopt));
+  EXPECT_EQ(shell.tray_tooltips["orvane"], "Orvane");
+  const std::vector<std::string> first_calls(shell.calls.begin(), shell.calls.begin() + 4);
+  EXPECT_EQ(first_calls, (std::vector<std::string>{"create_tray orvane", "create_window settings",
+                                                   "create_window setup", "create_window webchat"}));
+  const auto& settings = *shell.windows["settings"].spec;
+  EXPECT_EQ(settings.page, "settings.html");
+  EXPECT_EQ(settings.title, "Settings — Orvane");
+  EXPECT_EQ(std::make_pair(settings.width, settings.height), std::make_pair(560.0, 680.0));
+  EXPECT_EQ(std::make_pair(settings.min_width, settings.min_height), std::make_pair(460.0, 480.0));
+  EXPECT_TRUE(settings.hide_on_close && settings.centered && settings.resizable && !settings.visible);
+  const auto& setup = *shell.windows["setup"].spec;
+  EXPECT_EQ(setup.title, "Orvane 시작하기");
+  EXPECT_EQ(std::make_pair(setup.min_width, setup.min_height), std::make_pair(400.0, 480.0));
+  const auto& webchat = *shell.windows["webchat"].spec;
+  EXPECT_TRUE(webchat.outside_address);
+  EXPECT_EQ(webchat.page, "about:blank");
+  EXPECT_EQ(std::make_pair(webchat.width, webchat.height), std::make_pair(480.0, 780.0));
+
+  // First start: the setup window is shown; the island is styled, placed
+  // expanded at the top centre and shown.
+  EXPECT_TRUE(shell.windows["setup"].visible);
+  EXPECT_FALSE(shell.windows["settings"].visible);
+  EXPECT_TRUE(shell.windows["island"].tool_style);
+  EXPECT_EQ(shell.windows["island"].size, (PhysicalSize{720, 320}));
+  EXPECT_EQ(shell.windows["island"].position, (PhysicalPosition{600, 0}));
+  EXPECT_TRUE(shell.windows["island"].visible);
+  EXPECT_FALSE(values.island->collapsed.load());
+  EXPECT_TRUE(values.island->active);
+  EXPECT_EQ(watchers, 1);
+  EXPECT_EQ(autostart.enabled, 1);
+
+  const std::string log = log_text();
+  const auto started = log.find("--- Orvane 1.0.2 started ---");
+  const auto removed = log.find("removed the old autostart entry");
+  ASSERT_NE(started, std::string::npos);
+  ASSERT_NE(removed, std::string::npos);
+  EXPECT_LT(started, removed);
+}
+
+TEST_F(SetupApp, FailuresAreLoggedAndTheRestGoesOn) {
+  shell.window_failures["setup"] = "no webview";
+  autostart.enable_error = "read-only folder";
+  const SetupStart values = start(true, true);
+  ASSERT_TRUE(setup_app(shell, autostart, values, {}));
+  EXPECT_TRUE(shell.has_window("settings"));
+  EXPECT_TRUE(shell.has_window("webchat"));
+  // Without an island window the island control is still expanded and active.
+  EXPECT_FALSE(values.island->collapsed.load());
+  EXPECT_TRUE(values.island->active);
+  const std::string log = log_text();
+  EXPECT_NE(log.find("setup window failed: no webview"), std::string::npos);
+  EXPECT_NE(log.find("autostart: read-only folder"), std::string::npos);
+  EXPECT_EQ(log.find("removed the old autostart entry"), std::string::npos);
+}
+
+TEST_F(SetupApp, NoTrayNoWindows) {
+  shell.tray_failure = "no tray";
+  const auto result = setup_app(shell, autostart, start(false, false), {});
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), "no tray");
+  EXPECT_FALSE(shell.has_window("settings"));
+  EXPECT_FALSE(shell.has_window("setup"));
+}
+
+}  // namespace
+}  // namespace orvane

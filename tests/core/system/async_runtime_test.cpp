@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <latch>
+
+#include "core/system/async_runtime.h"
+
+namespace orvane {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(AsyncRuntime, BlockingWorkDoesNotStallTheWorkers) {
+  AsyncRuntime runtime(2);
+  std::promise<void> release;
+  auto released = release.get_future().share();
+  std::atomic<int> blocked{0};
+  for (int i = 0; i < 6; ++i) {
+    runtime.spawn_blocking([&, released] {
+      ++blocked;
+      released.wait();
+    });
+  }
+  std::promise<void> ran;
+  runtime.spawn([&] { ran.set_value(); });
+  EXPECT_EQ(ran.get_future().wait_for(5s), std::future_status::ready);
+  release.set_value();
+}
+
+TEST(AsyncRuntime, TimersFireInDelayOrder) {
+  AsyncRuntime runtime(2);
+  std::mutex lock;
+  std::vector<int> order;
+  std::latch done(3);
+  for (int delay : {60, 20, 40}) {
+    runtime.schedule_after(std::chrono::milliseconds(delay), [&, delay] {
+      {
+        std::lock_guard guard(lock);
+        order.push_back(delay);
+      }
+      done.count_down();
+    });
+  }
+  done.wait();
+  EXPECT_EQ(order, (std::vector<int>{20, 40, 60}));
+}
+
+TEST(AsyncRuntime, DestructionWaitsForBlockingWork) {
+  std::atomic<bool> finished{false};
+  {
+    AsyncRuntime runtime(1);
+    runtime.spawn_blocking([&] {
+      std::this_thread::sleep_for(50ms);
+      finished = true;
+    });
+  }
+  EXPECT_TRUE(finished);
+}
+
+}  // namespace
+}  // namespace orvane

@@ -1,13 +1,13 @@
 // The island watcher's CPU use with the pointer still: expanded (a tick every
 // 16 ms) and collapsed (blocked on the condition variable). Usage:
 //   island_watcher_bench [seconds per phase, default 10]
-#include <sys/resource.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <thread>
+
+#include <sys/resource.h>
 
 #include "core/island/placement.h"
 #include "core/island/watcher.h"

@@ -3,8 +3,6 @@
 // keyed by URL path.
 //
 //   orvane_embed_assets <built pages folder> <output .cpp>
-#include <brotli/encode.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +11,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <brotli/encode.h>
 
 #include "assets/asset_hash.h"
 #include "assets/mime.h"
@@ -40,8 +40,9 @@ bool compress(const std::string& plain, std::vector<unsigned char>& out) {
   std::size_t size = BrotliEncoderMaxCompressedSize(plain.size());
   if (size == 0) size = 16;
   out.resize(size);
-  if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT, plain.size(),
-                             reinterpret_cast<const std::uint8_t*>(plain.data()), &size, out.data())) {
+  if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT,
+                             plain.size(), reinterpret_cast<const std::uint8_t*>(plain.data()),
+                             &size, out.data())) {
     return false;
   }
   out.resize(size);
@@ -73,7 +74,8 @@ int main(int argc, char** argv) {
   const fs::path root = argv[1];
   std::vector<Entry> entries;
   std::error_code error;
-  for (fs::recursive_directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
+  for (fs::recursive_directory_iterator it(root, error), end; !error && it != end;
+       it.increment(error)) {
     if (!it->is_regular_file()) continue;
     Entry entry;
     entry.path = "/" + fs::relative(it->path(), root).generic_string();
@@ -87,7 +89,8 @@ int main(int argc, char** argv) {
     std::cerr << "no built pages in " << root << "\n";
     return 1;
   }
-  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.path < b.path; });
+  std::sort(entries.begin(), entries.end(),
+            [](const Entry& a, const Entry& b) { return a.path < b.path; });
 
   const std::size_t slot_count = slot_count_for(entries.size());
   std::vector<int> slots(slot_count, -1);
@@ -110,19 +113,22 @@ int main(int argc, char** argv) {
   }
   out << "const std::array<Asset, " << entries.size() << "> ASSETS{{\n";
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    out << "  {" << quoted(entries[i].path) << ", " << quoted(std::string(orvane::mime_type_for(entries[i].path)))
-        << ", {DATA_" << i << ", sizeof DATA_" << i << "}, " << entries[i].plain.size() << "},\n";
+    out << "  {" << quoted(entries[i].path) << ", "
+        << quoted(std::string(orvane::mime_type_for(entries[i].path))) << ", {DATA_" << i
+        << ", sizeof DATA_" << i << "}, " << entries[i].plain.size() << "},\n";
   }
-  out << "}};\n\n// Index into ASSETS, or -1 for a free slot.\nconstexpr std::array<int, " << slot_count
-      << "> SLOTS{";
+  out << "}};\n\n// Index into ASSETS, or -1 for a free slot.\nconstexpr std::array<int, "
+      << slot_count << "> SLOTS{";
   for (std::size_t s = 0; s < slot_count; ++s) out << (s ? ", " : "") << slots[s];
   out << "};\n\n}  // namespace\n\n"
          "const Asset* find_asset(std::string_view path) {\n"
          "  constexpr std::size_t mask = SLOTS.size() - 1;\n"
-         "  for (std::size_t slot = asset_first_slot(path, SLOTS.size());; slot = (slot + 1) & mask) {\n"
+         "  for (std::size_t slot = asset_first_slot(path, SLOTS.size());; slot = (slot + 1) & "
+         "mask) {\n"
          "    const int index = SLOTS[slot];\n"
          "    if (index < 0) return nullptr;\n"
-         "    if (ASSETS[static_cast<std::size_t>(index)].path == path) return &ASSETS[static_cast<std::size_t>(index)];\n"
+         "    if (ASSETS[static_cast<std::size_t>(index)].path == path) return "
+         "&ASSETS[static_cast<std::size_t>(index)];\n"
          "  }\n"
          "}\n\n"
          "std::span<const Asset> all_assets() { return ASSETS; }\n\n"

@@ -86,9 +86,10 @@ std::optional<LocatedCli> find_cursor_agent(const EnvLookup& env) {
   const auto local = env("LOCALAPPDATA");
   if (!local) return std::nullopt;
   const std::filesystem::path base = env_path(*local) / "cursor-agent";
-  const auto scan = newest_cursor_version(base / "versions", [](const std::filesystem::path& version) {
-    return is_file_entry(version / "node.exe") && is_file_entry(version / "index.js");
-  });
+  const auto scan =
+      newest_cursor_version(base / "versions", [](const std::filesystem::path& version) {
+        return is_file_entry(version / "node.exe") && is_file_entry(version / "index.js");
+      });
   // The fallbacks count only where the versions folder exists and can be listed.
   if (!scan.listed) return std::nullopt;
   const auto& best = scan.newest;

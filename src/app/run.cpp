@@ -1,10 +1,10 @@
 #include "app/run.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+
+#include <unistd.h>
 
 #include "agents/chat_state.h"
 #include "agents/locate.h"
@@ -12,11 +12,11 @@
 #include "commands/command_context.h"
 #include "commands/dispatch.h"
 #include "core/desktop/app_context.h"
-#include "core/system/async_runtime.h"
-#include "core/island/watcher.h"
 #include "core/desktop/second_instance.h"
 #include "core/desktop/setup_hook.h"
 #include "core/desktop/tray_menu.h"
+#include "core/island/watcher.h"
+#include "core/system/async_runtime.h"
 #include "platform/linux/autostart_linux.h"
 #include "platform/linux/credential_store_linux.h"
 #include "platform/linux/launcher_linux.h"
@@ -58,7 +58,8 @@ int run() {
   // leaves with _Exit, so nothing here is torn down under running work.
   AsyncRuntime runtime;
   std::jthread watcher;
-  const SetupStart start{state.settings.screen, state.island, state.settings.autostart, state.settings.setupDone};
+  const SetupStart start{state.settings.screen, state.island, state.settings.autostart,
+                         state.settings.setupDone};
   const TrayActions tray_actions{};
 
   ShellConfig config;
@@ -75,7 +76,8 @@ int run() {
   };
   config.on_second_instance = [](Shell& shell) { on_second_instance(shell); };
   config.setup = [&](Shell& shell) {
-    command_context.emplace(CommandContext{shell, shared, chat, latest, credentials, autostart, launcher, runtime});
+    command_context.emplace(
+        CommandContext{shell, shared, chat, latest, credentials, autostart, launcher, runtime});
     dispatch = make_command_handler(*command_context);
     SetupHooks hooks;
     hooks.on_tray_menu = [&shell, &launcher, &tray_actions](const std::string& id) {
@@ -83,7 +85,8 @@ int run() {
     };
     // On Linux the island webview takes file drops itself: there is no
     // drop target to register again at each press.
-    hooks.start_island_watcher = [&shell, &shared, &watcher](std::shared_ptr<IslandControl> island) {
+    hooks.start_island_watcher = [&shell, &shared,
+                                  &watcher](std::shared_ptr<IslandControl> island) {
       watcher = start_island_watcher(shell, std::move(island), &shared, {});
     };
     return setup_app(shell, autostart, start, hooks);
@@ -93,7 +96,8 @@ int run() {
 
   // 6. The application context, built on a thread with an 8 MiB stack.
   std::optional<AppContext> context;
-  if (auto built = run_on_thread_with_stack(CONTEXT_STACK_BYTES, [&context] { context = build_app_context(); });
+  if (auto built = run_on_thread_with_stack(CONTEXT_STACK_BYTES,
+                                            [&context] { context = build_app_context(); });
       !built) {
     fatal("unable to create thread with 8MiB stack: " + built.error());
   }

@@ -2,9 +2,9 @@
 
 #include <memory>
 
+#include "core/desktop/shared_state.h"
 #include "core/ports/credential_store.h"
 #include "core/settings/settings.h"
-#include "core/desktop/shared_state.h"
 
 namespace orvane {
 

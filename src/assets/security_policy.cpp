@@ -25,9 +25,11 @@ std::size_t after_head_tag(std::string_view html) {
   std::string lower(html);
   std::transform(lower.begin(), lower.end(), lower.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  for (std::size_t at = lower.find("<head"); at != std::string::npos; at = lower.find("<head", at + 1)) {
+  for (std::size_t at = lower.find("<head"); at != std::string::npos;
+       at = lower.find("<head", at + 1)) {
     const std::size_t next = at + 5;
-    if (next < lower.size() && (lower[next] == '>' || std::isspace(static_cast<unsigned char>(lower[next])))) {
+    if (next < lower.size() &&
+        (lower[next] == '>' || std::isspace(static_cast<unsigned char>(lower[next])))) {
       const std::size_t close = lower.find('>', next);
       return close == std::string::npos ? std::string::npos : close + 1;
     }

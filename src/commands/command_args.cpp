@@ -4,14 +4,20 @@ namespace orvane {
 
 std::string describe_json(const CommandJson& value) {
   switch (value.type()) {
-    case CommandJson::value_t::null: return "null";
+    case CommandJson::value_t::null:
+      return "null";
     case CommandJson::value_t::boolean:
       return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
-    case CommandJson::value_t::string: return "string " + value.dump();
-    case CommandJson::value_t::array: return "sequence";
-    case CommandJson::value_t::object: return "map";
-    case CommandJson::value_t::number_float: return "floating point `" + value.dump() + "`";
-    default: return "integer `" + value.dump() + "`";
+    case CommandJson::value_t::string:
+      return "string " + value.dump();
+    case CommandJson::value_t::array:
+      return "sequence";
+    case CommandJson::value_t::object:
+      return "map";
+    case CommandJson::value_t::number_float:
+      return "floating point `" + value.dump() + "`";
+    default:
+      return "integer `" + value.dump() + "`";
   }
 }
 
@@ -19,11 +25,14 @@ std::string invalid_type_text(const CommandJson& value, std::string_view expecte
   return "invalid type: " + describe_json(value) + ", expected " + std::string(expected);
 }
 
-std::string missing_key_text(std::string_view key) { return "missing field `" + std::string(key) + "`"; }
+std::string missing_key_text(std::string_view key) {
+  return "missing field `" + std::string(key) + "`";
+}
 
-std::string invalid_args_text(std::string_view key, std::string_view command, std::string_view err) {
-  return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " +
-         std::string(err);
+std::string invalid_args_text(std::string_view key, std::string_view command,
+                              std::string_view err) {
+  return "invalid args `" + std::string(key) + "` for command `" + std::string(command) +
+         "`: " + std::string(err);
 }
 
 std::expected<bool, std::string> ArgReader<bool>::read(const CommandJson& value) {

@@ -66,7 +66,8 @@ struct ArgReader<Provider> {
 // Looks the key up in the argument object and converts its value; the error is
 // the whole "invalid args" text.
 template <typename T>
-std::expected<T, std::string> read_arg(const CommandJson& args, Arg<T> arg, std::string_view command) {
+std::expected<T, std::string> read_arg(const CommandJson& args, Arg<T> arg,
+                                       std::string_view command) {
   // Only an object holds keys: any other argument value lacks every key.
   const auto found = args.is_object() ? args.find(std::string(arg.key)) : args.end();
   if (found == args.end()) {

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "agents/chat_state.h"
-#include "core/system/async_runtime.h"
+#include "core/desktop/shared_state.h"
 #include "core/ports/autostart.h"
 #include "core/ports/credential_store.h"
 #include "core/ports/launcher.h"
 #include "core/ports/shell.h"
-#include "core/desktop/shared_state.h"
+#include "core/system/async_runtime.h"
 
 namespace orvane {
 

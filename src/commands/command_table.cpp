@@ -39,23 +39,29 @@ CommandTable make_builtin_table() {
   add(command("focus_window", Run::Main, focus_window, Arg<bool>{"focused"}));
   add(command("reposition", Run::Main, reposition));
   add(command("quit_app", Run::Main, quit_app));
-  add(command("log_line", Run::Main, [](Context&, const std::string& m) { log_line(m); },
-              Arg<std::string>{"message"}));
-  add(command("set_paused", Run::Main, [](Context&, bool paused) { set_paused(paused); },
-              Arg<bool>{"paused"}));
-  add(command("open_url", Run::Main, [](Context& c, const std::string& url) { open_url(c.launcher, url); },
-              Arg<std::string>{"url"}));
-  add(command("open_settings_window", Run::Main, [](Context& c) { show_settings_window(c.shell); }));
+  add(command(
+      "log_line", Run::Main, [](Context&, const std::string& m) { log_line(m); },
+      Arg<std::string>{"message"}));
+  add(command(
+      "set_paused", Run::Main, [](Context&, bool paused) { set_paused(paused); },
+      Arg<bool>{"paused"}));
+  add(command(
+      "open_url", Run::Main, [](Context& c, const std::string& url) { open_url(c.launcher, url); },
+      Arg<std::string>{"url"}));
+  add(command("open_settings_window", Run::Main,
+              [](Context& c) { show_settings_window(c.shell); }));
   add(command("open_setup_window", Run::Main, [](Context& c) { show_window(c.shell, "setup"); }));
   add(command("donate_url", Run::Main, [](Context&) { return donate_url(); }));
   add(command("open_donate_page", Run::Main, [](Context& c) { open_donate(c.launcher); }));
-  add(command("ingest_file", Run::Main, [](Context&, const std::string& path) { return ingest_file(path); },
-              Arg<std::string>{"path"}));
+  add(command(
+      "ingest_file", Run::Main, [](Context&, const std::string& path) { return ingest_file(path); },
+      Arg<std::string>{"path"}));
 
   // The agents' sessions and the credential keys.
   add(command("chat_reset", Run::Main, chat_reset));
   add(command("secret_present", Run::Main, secret_present, Arg<std::string>{"key"}));
-  add(command("secret_set", Run::Main, secret_set, Arg<std::string>{"key"}, Arg<std::string>{"value"}));
+  add(command("secret_set", Run::Main, secret_set, Arg<std::string>{"key"},
+              Arg<std::string>{"value"}));
   add(command("secret_clear", Run::Main, secret_clear, Arg<std::string>{"key"}));
   add(command("open_n8n", Run::Main, open_n8n));
   return table;

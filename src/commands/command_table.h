@@ -41,7 +41,11 @@ CommandResult to_reply(R&& value) {
   } else if constexpr (std::is_same_v<V, Status>) {
     if (!value) return std::unexpected(value.error());
     return CommandJson(nullptr);
-  } else if constexpr (requires { value.has_value(); value.error(); *value; }) {
+  } else if constexpr (requires {
+                         value.has_value();
+                         value.error();
+                         *value;
+                       }) {
     if (!value) return std::unexpected(std::string(value.error()));
     return CommandJson(*std::forward<R>(value));
   } else {
@@ -62,7 +66,8 @@ std::optional<std::string> read_in_order(const CommandJson& args, std::string_vi
   (void)values;
   std::optional<std::string> error;
   // Left to right, stopping at the first bad argument.
-  (void)((!error && [&] {
+  (void)((!error &&
+          [&] {
             auto value = read_arg(args, std::get<I>(keys), command);
             if (value) {
               std::get<I>(values).emplace(std::move(*value));
@@ -70,13 +75,14 @@ std::optional<std::string> read_in_order(const CommandJson& args, std::string_vi
               error = std::move(value.error());
             }
             return true;
-          }()) && ...);
+          }()) &&
+         ...);
   return error;
 }
 
 template <typename Body, typename... Ts, std::size_t... I>
-CommandResult call_body(Body& body, CommandContext& context, std::tuple<std::optional<Ts>...>& values,
-                        std::index_sequence<I...>) {
+CommandResult call_body(Body& body, CommandContext& context,
+                        std::tuple<std::optional<Ts>...>& values, std::index_sequence<I...>) {
   if constexpr (std::is_void_v<std::invoke_result_t<Body&, CommandContext&, Ts...>>) {
     body(context, std::move(*std::get<I>(values))...);
     return CommandJson(nullptr);

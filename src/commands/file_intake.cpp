@@ -1,9 +1,8 @@
 #include "commands/file_intake.h"
 
-#include "core/text/utf8.h"
-
 #include "commands/inbox_names.h"
 #include "core/system/folders.h"
+#include "core/text/utf8.h"
 
 namespace orvane {
 namespace fs = std::filesystem;
@@ -53,7 +52,8 @@ std::expected<IngestedFile, std::string> ingest_file(const std::string& path) {
   std::error_code error;
   const fs::file_status status = fs::status(source, error);
   if (error) return std::unexpected("cannot read " + path + ": " + system_text(error));
-  if (fs::is_directory(status)) return std::unexpected(std::string("Folders can't be dropped yet."));
+  if (fs::is_directory(status))
+    return std::unexpected(std::string("Folders can't be dropped yet."));
   std::uintmax_t size = 0;
   if (fs::is_regular_file(status)) {
     size = fs::file_size(source, error);

@@ -1,8 +1,8 @@
 #include "commands/shell_commands.h"
 
+#include "core/desktop/window_ops.h"
 #include "core/island/placement.h"
 #include "core/system/log.h"
-#include "core/desktop/window_ops.h"
 
 namespace orvane {
 
@@ -50,7 +50,8 @@ void save_settings(CommandContext& context, Settings settings) {
     write_log("could not save settings: " + written.error());
   }
   if (settings.autostart != old_autostart) {
-    const Status changed = settings.autostart ? context.autostart.enable() : context.autostart.disable();
+    const Status changed =
+        settings.autostart ? context.autostart.enable() : context.autostart.disable();
     if (!changed) write_log("autostart: " + changed.error());
   }
   if (screen_changed) {

@@ -12,7 +12,8 @@
 namespace orvane {
 
 void register_app_scheme() {
-  QWebEngineUrlScheme scheme(QByteArray(APP_SCHEME.data(), static_cast<qsizetype>(APP_SCHEME.size())));
+  QWebEngineUrlScheme scheme(
+      QByteArray(APP_SCHEME.data(), static_cast<qsizetype>(APP_SCHEME.size())));
   scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
   // Secure (a secure context like https) and CORS-enabled, which module
   // scripts need; the pages' policy stays in force.
@@ -33,7 +34,8 @@ void AssetSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
   QString path = url.path(QUrl::FullyEncoded);
   if (path.isEmpty() || path == QStringLiteral("/")) path = QStringLiteral("/index.html");
   const QByteArray key = path.toUtf8();
-  const Asset* asset = find_asset(std::string_view(key.constData(), static_cast<std::size_t>(key.size())));
+  const Asset* asset =
+      find_asset(std::string_view(key.constData(), static_cast<std::size_t>(key.size())));
   if (asset == nullptr) {
     job->fail(QWebEngineUrlRequestJob::UrlNotFound);
     return;
@@ -43,11 +45,13 @@ void AssetSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     job->fail(QWebEngineUrlRequestJob::RequestFailed);
     return;
   }
-  if (asset->path.ends_with(".html")) *plain = with_security_policy(*plain, CONTENT_SECURITY_POLICY);
+  if (asset->path.ends_with(".html"))
+    *plain = with_security_policy(*plain, CONTENT_SECURITY_POLICY);
   auto* body = new QBuffer(job);
   body->setData(QByteArray(plain->data(), static_cast<qsizetype>(plain->size())));
   body->open(QIODevice::ReadOnly);
-  job->reply(QByteArray(asset->mime_type.data(), static_cast<qsizetype>(asset->mime_type.size())), body);
+  job->reply(QByteArray(asset->mime_type.data(), static_cast<qsizetype>(asset->mime_type.size())),
+             body);
 }
 
 }  // namespace orvane

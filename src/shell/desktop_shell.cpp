@@ -41,7 +41,8 @@ std::expected<int, std::string> run_desktop_shell(ShellConfig config) {
   }
   if (config.setup) {
     if (auto setup = config.setup(shell); !setup) {
-      return std::unexpected("Failed to setup app: error encountered during setup hook: " + setup.error());
+      return std::unexpected("Failed to setup app: error encountered during setup hook: " +
+                             setup.error());
     }
   }
   start_test_control(shell);

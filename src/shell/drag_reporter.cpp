@@ -30,7 +30,8 @@ void answer(QDropEvent* event, DropEffect effect) {
 
 }  // namespace
 
-DragReporter::DragReporter(QWidget* view, DropTarget& target) : QObject(view), view_(view), target_(target) {
+DragReporter::DragReporter(QWidget* view, DropTarget& target)
+    : QObject(view), view_(view), target_(target) {
   view->setAcceptDrops(true);
   view->installEventFilter(this);
 }

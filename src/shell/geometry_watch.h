@@ -1,9 +1,9 @@
 #pragma once
 
+#include <functional>
+
 #include <QEvent>
 #include <QObject>
-
-#include <functional>
 
 namespace orvane {
 

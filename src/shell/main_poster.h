@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QObject>
-#include <QPointer>
-
 #include <functional>
 #include <memory>
 #include <mutex>
+
+#include <QObject>
+#include <QPointer>
 
 namespace orvane {
 
@@ -13,7 +13,9 @@ namespace orvane {
 // loop is gone, tasks are dropped instead of reaching a destroyed object.
 class MainPoster {
  public:
-  explicit MainPoster(QObject* main_object) : state_(std::make_shared<State>()) { state_->target = main_object; }
+  explicit MainPoster(QObject* main_object) : state_(std::make_shared<State>()) {
+    state_->target = main_object;
+  }
 
   void post(std::function<void()> task) const {
     std::lock_guard guard(state_->lock);

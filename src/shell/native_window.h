@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QWindow>
-
 #include <memory>
 #include <mutex>
 #include <optional>
+
+#include <QWindow>
 
 #include "core/ports/shell.h"
 #include "core/result.h"

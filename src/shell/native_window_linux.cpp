@@ -1,6 +1,6 @@
-#include "shell/native_window.h"
-
 #include <QGuiApplication>
+
+#include "shell/native_window.h"
 
 // Xlib last: its macros clash with Qt and with our own names.
 #include <X11/Xatom.h>
@@ -37,7 +37,8 @@ Status set_input_passthrough(QWindow& window, bool pass_through) {
   if (!display) return fail("no X11 display");
   const auto id = static_cast<::Window>(window.winId());
   int event_base = 0, error_base = 0;
-  if (!XShapeQueryExtension(display, &event_base, &error_base)) return fail("the X server has no shape extension");
+  if (!XShapeQueryExtension(display, &event_base, &error_base))
+    return fail("the X server has no shape extension");
   if (pass_through) {
     // An empty input shape: every click goes to the window below.
     XShapeCombineRectangles(display, id, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
@@ -58,8 +59,8 @@ Status set_skip_taskbar(QWindow& window) {
                         XInternAtom(display, "_NET_WM_STATE_SKIP_PAGER", False)};
   if (!window.isVisible()) {
     // Before mapping, the property itself; the shell keeps entries it finds.
-    XChangeProperty(display, id, state, XA_ATOM, 32, PropModeAppend, reinterpret_cast<const unsigned char*>(skip),
-                    2);
+    XChangeProperty(display, id, state, XA_ATOM, 32, PropModeAppend,
+                    reinterpret_cast<const unsigned char*>(skip), 2);
   } else {
     // A mapped window asks the window manager.
     XEvent event{};
@@ -71,8 +72,8 @@ Status set_skip_taskbar(QWindow& window) {
     event.xclient.data.l[1] = static_cast<long>(skip[0]);
     event.xclient.data.l[2] = static_cast<long>(skip[1]);
     event.xclient.data.l[3] = 1;
-    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
-               &event);
+    XSendEvent(display, DefaultRootWindow(display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
   }
   XFlush(display);
   return ok();
@@ -97,8 +98,8 @@ std::optional<PointerState> query(::Display* display) {
   ::Window root = 0, child = 0;
   int root_x = 0, root_y = 0, window_x = 0, window_y = 0;
   unsigned int mask = 0;
-  if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &root_x, &root_y, &window_x, &window_y,
-                     &mask)) {
+  if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &root_x, &root_y,
+                     &window_x, &window_y, &mask)) {
     return std::nullopt;
   }
   return PointerState{root_x, root_y, mask};

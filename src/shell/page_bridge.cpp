@@ -1,11 +1,12 @@
 #include "shell/page_bridge.h"
 
-#include <QFileDialog>
-#include <QWidget>
-
 #include <atomic>
 #include <memory>
+
 #include <nlohmann/json.hpp>
+
+#include <QFileDialog>
+#include <QWidget>
 
 #include "core/desktop/capabilities.h"
 #include "core/text/json_text.h"
@@ -33,18 +34,24 @@ FileDialogOptions file_dialog_options(std::string_view options_json) {
   if (const auto title = value.find("title"); title != value.end() && title->is_string()) {
     options.title = title->get<std::string>();
   }
-  if (const auto multiple = value.find("multiple"); multiple != value.end() && multiple->is_boolean()) {
+  if (const auto multiple = value.find("multiple");
+      multiple != value.end() && multiple->is_boolean()) {
     options.multiple = multiple->get<bool>();
   }
-  if (const auto directory = value.find("directory"); directory != value.end() && directory->is_boolean()) {
+  if (const auto directory = value.find("directory");
+      directory != value.end() && directory->is_boolean()) {
     options.directory = directory->get<bool>();
   }
   return options;
 }
 
-PageBridge::PageBridge(std::string label, QWebEnginePage* page, QWidget* window, const CommandHandler* commands,
-                       MainPoster poster)
-    : label_(std::move(label)), page_(page), window_(window), commands_(commands), poster_(std::move(poster)) {}
+PageBridge::PageBridge(std::string label, QWebEnginePage* page, QWidget* window,
+                       const CommandHandler* commands, MainPoster poster)
+    : label_(std::move(label)),
+      page_(page),
+      window_(window),
+      commands_(commands),
+      poster_(std::move(poster)) {}
 
 bool PageBridge::page_is_app_origin() const {
   if (!page_) return false;
@@ -79,7 +86,8 @@ void PageBridge::call(int id, const QString& command, const QString& args_json) 
   }
   auto args = nlohmann::ordered_json::parse(utf8(args_json), nullptr, false);
   if (args.is_discarded() || !args.is_object()) {
-    reply(std::unexpected<std::string>("invalid args for command `" + name + "`: not a JSON object"));
+    reply(
+        std::unexpected<std::string>("invalid args for command `" + name + "`: not a JSON object"));
     return;
   }
   if (!commands_ || !*commands_) {
@@ -100,7 +108,8 @@ void PageBridge::openFileDialog(int id, const QString& options_json) {
   auto* dialog = new QFileDialog(window_, qstring(options.title));
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setFileMode(options.directory ? QFileDialog::Directory
-                                        : (options.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile));
+                                        : (options.multiple ? QFileDialog::ExistingFiles
+                                                            : QFileDialog::ExistingFile));
   connect(dialog, &QFileDialog::finished, this, [dialog, reply](int result) {
     if (result != QDialog::Accepted) {
       reply(nlohmann::ordered_json(nullptr));

@@ -1,12 +1,12 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QWebEnginePage>
-
-#include <string>
-#include <string_view>
 
 #include "core/ports/command_bridge.h"
 #include "shell/main_poster.h"
@@ -32,8 +32,8 @@ FileDialogOptions file_dialog_options(std::string_view options_json);
 class PageBridge final : public QObject {
   Q_OBJECT
  public:
-  PageBridge(std::string label, QWebEnginePage* page, QWidget* window, const CommandHandler* commands,
-             MainPoster poster);
+  PageBridge(std::string label, QWebEnginePage* page, QWidget* window,
+             const CommandHandler* commands, MainPoster poster);
 
   const std::string& label() const { return label_; }
   // Whether the page shown is of the application's own origin.

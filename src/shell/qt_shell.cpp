@@ -1,5 +1,7 @@
 #include "shell/qt_shell.h"
 
+#include <cmath>
+
 #include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
@@ -8,8 +10,6 @@
 #include <QWebChannel>
 #include <QWebEngineScriptCollection>
 #include <QWindow>
-
-#include <cmath>
 
 #include "core/desktop/capabilities.h"
 #include "core/system/folders.h"
@@ -25,14 +25,17 @@ static void load_shell_resources() { Q_INIT_RESOURCE(shell); }
 namespace orvane {
 namespace {
 
-QString qstring(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString qstring(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 std::string utf8(const QString& text) { return text.toUtf8().toStdString(); }
 
 QIcon icon_from(const std::optional<IconImage>& image) {
   if (!image || image->width == 0 || image->height == 0) return {};
-  const QImage picture(image->rgba.data(), static_cast<int>(image->width), static_cast<int>(image->height),
-                       static_cast<qsizetype>(image->width) * 4, QImage::Format_RGBA8888);
+  const QImage picture(image->rgba.data(), static_cast<int>(image->width),
+                       static_cast<int>(image->height), static_cast<qsizetype>(image->width) * 4,
+                       QImage::Format_RGBA8888);
   return QIcon(QPixmap::fromImage(picture.copy()));
 }
 
@@ -106,21 +109,24 @@ QtShell::QtShell(const AppContext& context, const CommandHandler* commands, QObj
       screen_watch_(std::make_unique<QObject>()) {
   // The application's pages keep nothing on disk; they are served from the
   // executable.
-  app_profile_->installUrlSchemeHandler(QByteArray(APP_SCHEME.data(), static_cast<qsizetype>(APP_SCHEME.size())),
-                                        scheme_.get());
+  app_profile_->installUrlSchemeHandler(
+      QByteArray(APP_SCHEME.data(), static_cast<qsizetype>(APP_SCHEME.size())), scheme_.get());
   if (!icon_.isNull()) QApplication::setWindowIcon(icon_);
 
   auto watch_screen = [this](QScreen* screen) {
-    QObject::connect(screen, &QScreen::geometryChanged, screen_watch_.get(), [this] { refresh_displays(); });
+    QObject::connect(screen, &QScreen::geometryChanged, screen_watch_.get(),
+                     [this] { refresh_displays(); });
     QObject::connect(screen, &QScreen::physicalDotsPerInchChanged, screen_watch_.get(),
                      [this] { refresh_displays(); });
   };
   for (QScreen* screen : QGuiApplication::screens()) watch_screen(screen);
-  QObject::connect(qGuiApp, &QGuiApplication::screenAdded, screen_watch_.get(), [this, watch_screen](QScreen* s) {
-    watch_screen(s);
-    refresh_displays();
-  });
-  QObject::connect(qGuiApp, &QGuiApplication::screenRemoved, screen_watch_.get(), [this] { refresh_displays(); });
+  QObject::connect(qGuiApp, &QGuiApplication::screenAdded, screen_watch_.get(),
+                   [this, watch_screen](QScreen* s) {
+                     watch_screen(s);
+                     refresh_displays();
+                   });
+  QObject::connect(qGuiApp, &QGuiApplication::screenRemoved, screen_watch_.get(),
+                   [this] { refresh_displays(); });
   QObject::connect(qGuiApp, &QGuiApplication::primaryScreenChanged, screen_watch_.get(),
                    [this] { refresh_displays(); });
   refresh_displays();
@@ -167,7 +173,8 @@ std::expected<WebWindow*, std::string> QtShell::window_or_error(std::string_view
   return std::unexpected<std::string>("window not found: " + std::string(label));
 }
 
-WebWindow* QtShell::add_app_window(const std::string& label, std::string_view page, bool hide_on_close) {
+WebWindow* QtShell::add_app_window(const std::string& label, std::string_view page,
+                                   bool hide_on_close) {
   auto* web_page = new AppPage(app_profile_.get());
   for (const QWebEngineScript& script : bridge_scripts_) web_page->scripts().insert(script);
   auto window = std::make_unique<WebWindow>(label, web_page, hide_on_close);
@@ -204,8 +211,9 @@ QtShell::WindowGeometry QtShell::measure(const WebWindow& window) const {
   const QPoint at = window.frameGeometry().topLeft() - frame.origin;
   const double scale = window.devicePixelRatioF();
   return WindowGeometry{
-      PhysicalPosition{frame.origin.x() + static_cast<std::int32_t>(std::lround(at.x() * frame.scale)),
-                       frame.origin.y() + static_cast<std::int32_t>(std::lround(at.y() * frame.scale))},
+      PhysicalPosition{
+          frame.origin.x() + static_cast<std::int32_t>(std::lround(at.x() * frame.scale)),
+          frame.origin.y() + static_cast<std::int32_t>(std::lround(at.y() * frame.scale))},
       PhysicalSize{static_cast<std::uint32_t>(std::lround(window.width() * scale)),
                    static_cast<std::uint32_t>(std::lround(window.height() * scale))},
       scale};
@@ -241,7 +249,8 @@ Status QtShell::create_configured_window(const WindowConfig& config) {
     window->page()->setBackgroundColor(Qt::transparent);
   }
   window->setWindowTitle(qstring(config.title));
-  const QSize size(static_cast<int>(std::lround(config.width)), static_cast<int>(std::lround(config.height)));
+  const QSize size(static_cast<int>(std::lround(config.width)),
+                   static_cast<int>(std::lround(config.height)));
   if (config.resizable) {
     window->resize(size);
   } else {
@@ -256,10 +265,12 @@ Status QtShell::create_configured_window(const WindowConfig& config) {
 
 Status QtShell::create_window(const WindowSpec& spec) {
   if (find(spec.label)) return fail("a window named " + spec.label + " exists");
-  WebWindow* window = spec.outside_address ? add_outside_window(spec.label, spec.page)
-                                           : add_app_window(spec.label, spec.page, spec.hide_on_close);
+  WebWindow* window = spec.outside_address
+                          ? add_outside_window(spec.label, spec.page)
+                          : add_app_window(spec.label, spec.page, spec.hide_on_close);
   window->setWindowTitle(qstring(spec.title));
-  const QSize size(static_cast<int>(std::lround(spec.width)), static_cast<int>(std::lround(spec.height)));
+  const QSize size(static_cast<int>(std::lround(spec.width)),
+                   static_cast<int>(std::lround(spec.height)));
   window->resize(size);
   window->setMinimumSize(static_cast<int>(std::lround(spec.min_width)),
                          static_cast<int>(std::lround(spec.min_height)));
@@ -276,14 +287,15 @@ Status QtShell::create_window(const WindowSpec& spec) {
 }
 
 Status QtShell::emit(const EventTarget& target, std::string_view event, std::string payload_json) {
-  poster_.post([this, target, name = qstring(event), payload = QString::fromStdString(payload_json)] {
-    // Events reach the application's windows only; outside pages have no bridge.
-    for (const auto& [label, window] : windows_) {
-      if (!window->bridge()) continue;
-      if (target.label && *target.label != label) continue;
-      window->bridge()->deliver_event(name, payload);
-    }
-  });
+  poster_.post(
+      [this, target, name = qstring(event), payload = QString::fromStdString(payload_json)] {
+        // Events reach the application's windows only; outside pages have no bridge.
+        for (const auto& [label, window] : windows_) {
+          if (!window->bridge()) continue;
+          if (target.label && *target.label != label) continue;
+          window->bridge()->deliver_event(name, payload);
+        }
+      });
   return ok();
 }
 
@@ -354,7 +366,8 @@ Status QtShell::set_size(std::string_view label, PhysicalSize size) {
   }
   // A resize may bring back an input area on some window systems; a window
   // that lets clicks through gets its empty one again.
-  if (w->ignores_cursor && w->windowHandle()) return set_input_passthrough(*w->windowHandle(), true);
+  if (w->ignores_cursor && w->windowHandle())
+    return set_input_passthrough(*w->windowHandle(), true);
   return ok();
 }
 
@@ -365,14 +378,18 @@ Status QtShell::set_position(std::string_view label, PhysicalPosition position) 
   ScreenFrame frame = frame_of(QGuiApplication::primaryScreen());
   for (const QScreen* screen : QGuiApplication::screens()) {
     const Display d = display_of(*screen);
-    if (position.x >= d.x && position.y >= d.y && position.x < d.x + static_cast<std::int64_t>(d.width) &&
+    if (position.x >= d.x && position.y >= d.y &&
+        position.x < d.x + static_cast<std::int64_t>(d.width) &&
         position.y < d.y + static_cast<std::int64_t>(d.height)) {
       frame = frame_of(screen);
       break;
     }
   }
-  const QPoint logical(frame.origin.x() + static_cast<int>(std::lround((position.x - frame.origin.x()) / frame.scale)),
-                       frame.origin.y() + static_cast<int>(std::lround((position.y - frame.origin.y()) / frame.scale)));
+  const QPoint logical(
+      frame.origin.x() +
+          static_cast<int>(std::lround((position.x - frame.origin.x()) / frame.scale)),
+      frame.origin.y() +
+          static_cast<int>(std::lround((position.y - frame.origin.y()) / frame.scale)));
   (*window)->move(logical);
   return ok();
 }
@@ -390,7 +407,9 @@ Status QtShell::set_ignore_cursor_events(std::string_view label, bool ignore) {
     // The watcher switches click-through from its own thread: the window is
     // changed on the main thread, in order with everything posted before.
     if (!remembered_geometry(label)) return fail("window not found: " + std::string(label));
-    post_to_main([this, name = std::string(label), ignore] { (void)set_ignore_cursor_events(name, ignore); });
+    post_to_main([this, name = std::string(label), ignore] {
+      (void)set_ignore_cursor_events(name, ignore);
+    });
     return ok();
   }
   auto window = window_or_error(label);
@@ -454,7 +473,8 @@ Status QtShell::navigate(std::string_view label, std::string_view url) {
   auto window = window_or_error(label);
   if (!window) return fail(window.error());
   const QUrl address(qstring(url), QUrl::StrictMode);
-  if (!address.isValid() || address.isRelative()) return fail("invalid address: " + std::string(url));
+  if (!address.isValid() || address.isRelative())
+    return fail("invalid address: " + std::string(url));
   (*window)->page()->setUrl(address);
   return ok();
 }
@@ -470,7 +490,8 @@ Status QtShell::add_tool_window_style(std::string_view label) {
 
 Status QtShell::create_tray(std::string_view tray_id, std::string_view tooltip,
                             const std::vector<TrayMenuEntry>& menu, TrayMenuHandler on_menu) {
-  if (trays_.find(tray_id) != trays_.end()) return fail("a tray icon named " + std::string(tray_id) + " exists");
+  if (trays_.find(tray_id) != trays_.end())
+    return fail("a tray icon named " + std::string(tray_id) + " exists");
   auto tray = std::make_unique<Tray>(std::string(tray_id), icon_, std::move(on_menu));
   tray->set_menu(menu);
   tray->set_tooltip(qstring(tooltip));

@@ -1,17 +1,17 @@
 #pragma once
 
-#include <QIcon>
-#include <QThread>
-#include <QObject>
-#include <QWebEngineProfile>
-#include <QWebEngineScript>
-
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <QIcon>
+#include <QObject>
+#include <QThread>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
 
 #include "core/desktop/app_context.h"
 #include "core/island/drop_target.h"
@@ -67,8 +67,8 @@ class QtShell final : public Shell {
   Status navigate(std::string_view label, std::string_view url) override;
   Status create_window(const WindowSpec& spec) override;
   Status add_tool_window_style(std::string_view label) override;
-  Status create_tray(std::string_view tray_id, std::string_view tooltip, const std::vector<TrayMenuEntry>& menu,
-                     TrayMenuHandler on_menu) override;
+  Status create_tray(std::string_view tray_id, std::string_view tooltip,
+                     const std::vector<TrayMenuEntry>& menu, TrayMenuHandler on_menu) override;
   Status set_tray_menu(std::string_view tray_id, const std::vector<TrayMenuEntry>& menu) override;
   Status set_tray_tooltip(std::string_view tray_id, std::string_view tooltip) override;
 
@@ -110,8 +110,8 @@ class QtShell final : public Shell {
   std::map<std::string, WindowGeometry, std::less<>> geometry_;  // guarded by geometry_lock_
 
   std::mutex displays_lock_;
-  std::vector<Display> displays_;    // guarded by displays_lock_
-  std::optional<Display> primary_;   // guarded by displays_lock_
+  std::vector<Display> displays_;   // guarded by displays_lock_
+  std::optional<Display> primary_;  // guarded by displays_lock_
 
   // Declared before the windows so that the pages go first.
   std::unique_ptr<AssetSchemeHandler> scheme_;

@@ -15,7 +15,8 @@ QString SingleInstance::name_for(std::string_view identifier) {
   QString user = qEnvironmentVariable("USER");
   if (user.isEmpty()) user = qEnvironmentVariable("USERNAME");
   if (user.isEmpty()) user = QStringLiteral("user");
-  return QString::fromUtf8(identifier.data(), static_cast<qsizetype>(identifier.size())) + QLatin1Char('-') + user;
+  return QString::fromUtf8(identifier.data(), static_cast<qsizetype>(identifier.size())) +
+         QLatin1Char('-') + user;
 }
 
 bool SingleInstance::hand_over() {

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <functional>
+
 #include <QLocalServer>
 #include <QObject>
 #include <QString>
-
-#include <functional>
 
 #include "core/result.h"
 

@@ -1,10 +1,10 @@
+#include <nlohmann/json.hpp>
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMenu>
-
-#include <nlohmann/json.hpp>
 
 #include "core/desktop/tray_menu.h"
 #include "shell/qt_shell.h"
@@ -40,7 +40,8 @@ std::string answer(QtShell& shell, const std::string& request) {
       if (model[static_cast<std::size_t>(i)].id == id) {
         // After the answer is out: "quit" ends the event loop.
         QAction* action = actions[i];
-        QMetaObject::invokeMethod(action, [action] { action->trigger(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            action, [action] { action->trigger(); }, Qt::QueuedConnection);
         return R"({"clicked":true})";
       }
     }

@@ -1,13 +1,13 @@
 #pragma once
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include <QIcon>
 #include <QMenu>
 #include <QObject>
 #include <QSystemTrayIcon>
-
-#include <memory>
-#include <string>
-#include <vector>
 
 #include "core/ports/shell.h"
 

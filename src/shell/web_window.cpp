@@ -10,7 +10,8 @@
 namespace orvane {
 
 bool AppPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool is_main_frame) {
-  if (!is_main_frame) return url.scheme() == QStringLiteral("orvane") && url.host() == QStringLiteral("app");
+  if (!is_main_frame)
+    return url.scheme() == QStringLiteral("orvane") && url.host() == QStringLiteral("app");
   const QByteArray text = url.toString(QUrl::FullyEncoded).toUtf8();
   return is_app_origin(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
 }

@@ -1,11 +1,11 @@
 #pragma once
 
+#include <memory>
+#include <string>
+
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QWidget>
-
-#include <memory>
-#include <string>
 
 class QWebChannel;
 

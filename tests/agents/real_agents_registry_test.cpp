@@ -3,13 +3,13 @@
 // must appear in the program's own help, and a run without a login must come
 // back as the runner's login text. The Cursor agent is not on the npm
 // registry (it comes from its own install script), so it is not covered here.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cctype>
 #include <iostream>
 #include <memory>
 #include <set>
+
+#include <gtest/gtest.h>
 
 #include "agents/agent_runners.h"
 #include "agents/locate.h"
@@ -158,13 +158,14 @@ class RealAgents : public ::testing::Test {
     if (const auto node = find_on_path("node")) path += ":" + node->parent_path().string();
     env.set("PATH", path + ":/usr/bin:/bin");
     env.set("HOME", home.string());
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME",
-                             "XDG_CACHE_HOME"}) {
+    for (const char* name :
+         {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"}) {
       env.set(name, (home / name).string());
     }
-    for (const char* name : {"ANTHROPIC_API_KEY", "ANTHROPIC_AUTH_TOKEN", "CLAUDE_CONFIG_DIR",
-                             "CODEX_HOME", "CODEX_API_KEY", "OPENAI_API_KEY", "COPILOT_GITHUB_TOKEN",
-                             "GH_TOKEN", "GITHUB_TOKEN", "NPM_CONFIG_PREFIX", "npm_config_prefix"}) {
+    for (const char* name :
+         {"ANTHROPIC_API_KEY", "ANTHROPIC_AUTH_TOKEN", "CLAUDE_CONFIG_DIR", "CODEX_HOME",
+          "CODEX_API_KEY", "OPENAI_API_KEY", "COPILOT_GITHUB_TOKEN", "GH_TOKEN", "GITHUB_TOKEN",
+          "NPM_CONFIG_PREFIX", "npm_config_prefix"}) {
       env.unset(name);
     }
   }
@@ -193,8 +194,8 @@ class RealAgents : public ::testing::Test {
     const fs::path text = chat / "notes.txt";
     const fs::path image = chat / "shot.png";
     run(fake, AgentRequest{"Say hello.", std::nullopt, {text, image}, chat});
-    run(fake, AgentRequest{"Say hello.", "019a0000-0000-7000-8000-000000000000", {text, image},
-                           chat});
+    run(fake,
+        AgentRequest{"Say hello.", "019a0000-0000-7000-8000-000000000000", {text, image}, chat});
     const auto calls = fake.calls();
     ASSERT_EQ(calls.size(), 2u);
     for (const auto& call : calls) {
@@ -266,8 +267,9 @@ TEST_F(RealAgents, ClaudeCode) {
 TEST_F(RealAgents, Codex) {
   expect_known_options(CODEX);
   // On standard error: "Error: Not logged in. Run `codex login` or set CODEX_API_KEY."
-  EXPECT_EQ(failure_text(run_real(CODEX)),
-            "ChatGPT(Codex)에 로그인되어 있지 않아요. 터미널에서 codex login 으로 로그인해 주세요.");
+  EXPECT_EQ(
+      failure_text(run_real(CODEX)),
+      "ChatGPT(Codex)에 로그인되어 있지 않아요. 터미널에서 codex login 으로 로그인해 주세요.");
 }
 
 TEST_F(RealAgents, Copilot) {

@@ -1,8 +1,8 @@
 // The embedded page files as the build produced them, and the policy element
 // every served document gets.
-#include <gtest/gtest.h>
-
 #include <regex>
+
+#include <gtest/gtest.h>
 
 #include "assets/assets.h"
 #include "assets/mime.h"
@@ -12,7 +12,8 @@ namespace orvane {
 namespace {
 
 TEST(AssetTable, HoldsExactlyTheTwelvePageFiles) {
-  const std::regex hashed(R"(/assets/(dom|state|index|island|settings|setup)-[A-Za-z0-9_-]{8}\.(js|css))");
+  const std::regex hashed(
+      R"(/assets/(dom|state|index|island|settings|setup)-[A-Za-z0-9_-]{8}\.(js|css))");
   std::vector<std::string> kinds;
   for (const Asset& asset : all_assets()) {
     const std::string path(asset.path);
@@ -25,9 +26,10 @@ TEST(AssetTable, HoldsExactlyTheTwelvePageFiles) {
     kinds.push_back(match[1].str() + "." + match[2].str());
   }
   std::sort(kinds.begin(), kinds.end());
-  EXPECT_EQ(kinds, (std::vector<std::string>{"/index.html", "/settings.html", "/setup.html", "dom.js", "index.js",
-                                             "island.css", "island.js", "settings.css", "settings.js", "setup.css",
-                                             "setup.js", "state.js"}));
+  EXPECT_EQ(kinds,
+            (std::vector<std::string>{"/index.html", "/settings.html", "/setup.html", "dom.js",
+                                      "index.js", "island.css", "island.js", "settings.css",
+                                      "settings.js", "setup.css", "setup.js", "state.js"}));
 }
 
 TEST(AssetTable, LookupIsByExactPath) {
@@ -42,7 +44,8 @@ TEST(AssetTable, LookupIsByExactPath) {
     EXPECT_EQ(find_asset(std::string(asset.path) + " "), nullptr);
     EXPECT_EQ(find_asset(asset.path.substr(1)), nullptr);
   }
-  for (const char* missing : {"", "/", "/index.htm", "/assets/", "/../index.html", "/favicon.ico"}) {
+  for (const char* missing :
+       {"", "/", "/index.htm", "/assets/", "/../index.html", "/favicon.ico"}) {
     EXPECT_EQ(find_asset(missing), nullptr) << missing;
   }
 }
@@ -63,8 +66,8 @@ TEST(AssetTable, DecompressesToTheBuiltFiles) {
     // Every file the page refers to is in the table.
     if (asset.path.ends_with(".html")) {
       const std::regex reference(R"((?:src|href)="(/assets/[^"]+)\")");
-      for (auto it = std::sregex_iterator(plain->begin(), plain->end(), reference); it != std::sregex_iterator();
-           ++it) {
+      for (auto it = std::sregex_iterator(plain->begin(), plain->end(), reference);
+           it != std::sregex_iterator(); ++it) {
         EXPECT_NE(find_asset((*it)[1].str()), nullptr) << (*it)[1].str();
       }
     }
@@ -92,20 +95,26 @@ TEST(SecurityPolicy, FirstElementOfTheHead) {
     std::string served;
   };
   const Case cases[] = {
-      {"<!doctype html><html><head><meta charset=\"UTF-8\"><script src=\"/a.js\"></script></head></html>",
-       "<!doctype html><html><head>" + meta + "<meta charset=\"UTF-8\"><script src=\"/a.js\"></script></head></html>"},
-      {"<HTML><HEAD lang=\"en\"><title>x</title></HEAD>", "<HTML><HEAD lang=\"en\">" + meta + "<title>x</title></HEAD>"},
+      {"<!doctype html><html><head><meta charset=\"UTF-8\"><script "
+       "src=\"/a.js\"></script></head></html>",
+       "<!doctype html><html><head>" + meta +
+           "<meta charset=\"UTF-8\"><script src=\"/a.js\"></script></head></html>"},
+      {"<HTML><HEAD lang=\"en\"><title>x</title></HEAD>",
+       "<HTML><HEAD lang=\"en\">" + meta + "<title>x</title></HEAD>"},
       {"<html><header></header><head></head>", "<html><header></header><head>" + meta + "</head>"},
       {"<!DOCTYPE html><p>no head</p>", "<!DOCTYPE html>" + meta + "<p>no head</p>"},
   };
-  for (const Case& c : cases) EXPECT_EQ(with_security_policy(c.html, "default-src 'self'; img-src data:"), c.served);
+  for (const Case& c : cases)
+    EXPECT_EQ(with_security_policy(c.html, "default-src 'self'; img-src data:"), c.served);
   // The policy's quotes cannot end the attribute.
-  EXPECT_NE(with_security_policy("<head>", "a\"b&c").find("content=\"a&quot;b&amp;c\""), std::string::npos);
+  EXPECT_NE(with_security_policy("<head>", "a\"b&c").find("content=\"a&quot;b&amp;c\""),
+            std::string::npos);
 }
 
 TEST(SecurityPolicy, TheApplicationsPolicy) {
   EXPECT_EQ(CONTENT_SECURITY_POLICY,
-            "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; "
+            "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src "
+            "'self' data: blob:; "
             "media-src 'self' blob:; connect-src 'self'");
   EXPECT_EQ(BROWSER_ARGS.size(), 105u);
 }

@@ -21,7 +21,8 @@ TEST_F(CommandFixture, ChatResetForgetsEverySession) {
 
 TEST_F(CommandFixture, SecretCommands) {
   EXPECT_EQ(call("secret_present", {{"key", "github-token"}}).value(), Json(false));
-  EXPECT_EQ(call("secret_set", {{"key", "github-token"}, {"value", "ghp_1"}}).value(), Json(nullptr));
+  EXPECT_EQ(call("secret_set", {{"key", "github-token"}, {"value", "ghp_1"}}).value(),
+            Json(nullptr));
   EXPECT_EQ(credentials.items.at(Key(SECRET_SERVICE, "github-token")), "ghp_1");
   EXPECT_EQ(call("secret_present", {{"key", "github-token"}}).value(), Json(true));
   // An empty value deletes, also when nothing is stored.
@@ -29,11 +30,13 @@ TEST_F(CommandFixture, SecretCommands) {
   EXPECT_EQ(call("secret_set", {{"key", "github-token"}, {"value", ""}}).value(), Json(nullptr));
   EXPECT_TRUE(credentials.items.empty());
   EXPECT_EQ(call("secret_present", {{"key", "not-a-key"}}).value(), Json(false));
-  EXPECT_EQ(call("secret_set", {{"key", "Github-Token"}, {"value", "x"}}).error(), "unknown key Github-Token");
+  EXPECT_EQ(call("secret_set", {{"key", "Github-Token"}, {"value", "x"}}).error(),
+            "unknown key Github-Token");
   EXPECT_EQ(call("secret_clear", {{"key", "nope"}}).error(), "unknown key nope");
   EXPECT_EQ(call("secret_clear", {{"key", "vercel-token"}}).value(), Json(nullptr));
   credentials.fail_writes.insert("stripe-api-key");
-  EXPECT_EQ(call("secret_set", {{"key", "stripe-api-key"}, {"value", "sk"}}).error(), "write refused");
+  EXPECT_EQ(call("secret_set", {{"key", "stripe-api-key"}, {"value", "sk"}}).error(),
+            "write refused");
   credentials.fail_removes = true;
   EXPECT_EQ(call("secret_clear", {{"key", "vercel-token"}}).error(), "delete refused");
 }

@@ -1,15 +1,15 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "agents/chat_state.h"
 #include "commands/command_context.h"
 #include "commands/dispatch.h"
-#include "core/system/async_runtime.h"
 #include "core/desktop/shared_state.h"
+#include "core/system/async_runtime.h"
 #include "fakes/fake_autostart.h"
 #include "fakes/fake_credential_store.h"
 #include "fakes/fake_launcher.h"

@@ -1,4 +1,4 @@
-#include <gtest/gtest.h>
+#include "commands/dispatch.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -9,9 +9,10 @@
 #include <set>
 #include <thread>
 
-#include "commands/command_table.h"
-#include "commands/dispatch.h"
+#include <gtest/gtest.h>
+
 #include "command_fixture.h"
+#include "commands/command_table.h"
 #include "core/desktop/links.h"
 
 namespace orvane {
@@ -21,11 +22,27 @@ using testing::CommandFixture;
 using testing::Json;
 
 TEST_F(CommandFixture, RegistersTheShellsCommandsByExactName) {
-  const std::set<std::string> names = {
-      "boot", "save_settings", "finish_setup", "set_collapsed", "set_island_rect", "focus_window",
-      "reposition", "quit_app", "log_line", "set_paused", "open_url", "open_settings_window",
-      "open_setup_window", "donate_url", "open_donate_page", "ingest_file", "chat_reset",
-      "secret_present", "secret_set", "secret_clear", "open_n8n"};
+  const std::set<std::string> names = {"boot",
+                                       "save_settings",
+                                       "finish_setup",
+                                       "set_collapsed",
+                                       "set_island_rect",
+                                       "focus_window",
+                                       "reposition",
+                                       "quit_app",
+                                       "log_line",
+                                       "set_paused",
+                                       "open_url",
+                                       "open_settings_window",
+                                       "open_setup_window",
+                                       "donate_url",
+                                       "open_donate_page",
+                                       "ingest_file",
+                                       "chat_reset",
+                                       "secret_present",
+                                       "secret_set",
+                                       "secret_clear",
+                                       "open_n8n"};
   const CommandTable& table = builtin_command_table();
   EXPECT_EQ(table.size(), names.size());
   for (const auto& name : names) {
@@ -46,28 +63,45 @@ TEST_F(CommandFixture, DispatchCases) {
       {"set_paused ", {{"paused", true}}, "Command set_paused  not found"},
       {"", Json::object(), "Command  not found"},
       {"chat_send", Json::object(), "Command chat_send not found"},
-      {"set_paused", Json::object(), "invalid args `paused` for command `set_paused`: missing field `paused`"},
-      {"set_paused", {{"paused", "yes"}},
-       "invalid args `paused` for command `set_paused`: invalid type: string \"yes\", expected a boolean"},
-      {"set_paused", {{"paused", 1}},
-       "invalid args `paused` for command `set_paused`: invalid type: integer `1`, expected a boolean"},
-      {"set_paused", {{"paused", nullptr}},
+      {"set_paused", Json::object(),
+       "invalid args `paused` for command `set_paused`: missing field `paused`"},
+      {"set_paused",
+       {{"paused", "yes"}},
+       "invalid args `paused` for command `set_paused`: invalid type: string \"yes\", expected a "
+       "boolean"},
+      {"set_paused",
+       {{"paused", 1}},
+       "invalid args `paused` for command `set_paused`: invalid type: integer `1`, expected a "
+       "boolean"},
+      {"set_paused",
+       {{"paused", nullptr}},
        "invalid args `paused` for command `set_paused`: invalid type: null, expected a boolean"},
-      {"set_paused", Json::array({true}), "invalid args `paused` for command `set_paused`: missing field `paused`"},
+      {"set_paused", Json::array({true}),
+       "invalid args `paused` for command `set_paused`: missing field `paused`"},
       {"set_paused", {{"paused", false}, {"extra", {1, 2}}}, std::nullopt},
-      {"set_island_rect", {{"y", "a"}, {"x", "b"}},
+      {"set_island_rect",
+       {{"y", "a"}, {"x", "b"}},
        "invalid args `x` for command `set_island_rect`: invalid type: string \"b\", expected f64"},
-      {"set_island_rect", {{"x", 1}, {"y", 2.5}, {"height", true}},
+      {"set_island_rect",
+       {{"x", 1}, {"y", 2.5}, {"height", true}},
        "invalid args `width` for command `set_island_rect`: missing field `width`"},
       {"set_island_rect", {{"x", 1}, {"y", 2.5}, {"width", -3}, {"height", 0}}, std::nullopt},
-      {"secret_set", {{"value", 5}}, "invalid args `key` for command `secret_set`: missing field `key`"},
-      {"finish_setup", {{"connections", {{"claude", 1}}}},
-       "invalid args `connections` for command `finish_setup`: invalid type: integer `1`, expected a string"},
-      {"finish_setup", {{"connections", Json::array()}},
-       "invalid args `connections` for command `finish_setup`: invalid type: sequence, expected a map"},
-      {"save_settings", {{"settings", Json::object()}},
+      {"secret_set",
+       {{"value", 5}},
+       "invalid args `key` for command `secret_set`: missing field `key`"},
+      {"finish_setup",
+       {{"connections", {{"claude", 1}}}},
+       "invalid args `connections` for command `finish_setup`: invalid type: integer `1`, expected "
+       "a string"},
+      {"finish_setup",
+       {{"connections", Json::array()}},
+       "invalid args `connections` for command `finish_setup`: invalid type: sequence, expected a "
+       "map"},
+      {"save_settings",
+       {{"settings", Json::object()}},
        "invalid args `settings` for command `save_settings`: missing field `soundEnabled`"},
-      {"log_line", {{"message", {{"nested", "map"}}}},
+      {"log_line",
+       {{"message", {{"nested", "map"}}}},
        "invalid args `message` for command `log_line`: invalid type: map, expected a string"},
       {"boot", "not an object", std::nullopt},
   };
@@ -83,7 +117,8 @@ TEST_F(CommandFixture, DispatchCases) {
 }
 
 TEST_F(CommandFixture, ABadArgumentRunsNoBody) {
-  EXPECT_FALSE(call("set_island_rect", {{"x", 1}, {"y", 2}, {"width", 3}, {"height", "4"}}).has_value());
+  EXPECT_FALSE(
+      call("set_island_rect", {{"x", 1}, {"y", 2}, {"width", 3}, {"height", "4"}}).has_value());
   EXPECT_EQ(shared.island->rect, IslandRect{});
   EXPECT_FALSE(call("set_paused", {{"paused", "true"}}).has_value());
   EXPECT_FALSE(PAUSED.load());
@@ -96,8 +131,10 @@ TEST_F(CommandFixture, ABadArgumentRunsNoBody) {
 TEST_F(CommandFixture, DispatchAnswersWhetherTheNameIsKnown) {
   int replies = 0;
   const auto count = [&](CommandResult) { ++replies; };
-  EXPECT_TRUE(dispatch_command(context, CommandCall{"island", "donate_url", Json::object()}, count));
-  EXPECT_FALSE(dispatch_command(context, CommandCall{"island", "DONATE_URL", Json::object()}, count));
+  EXPECT_TRUE(
+      dispatch_command(context, CommandCall{"island", "donate_url", Json::object()}, count));
+  EXPECT_FALSE(
+      dispatch_command(context, CommandCall{"island", "DONATE_URL", Json::object()}, count));
   EXPECT_EQ(replies, 2);
 }
 
@@ -112,7 +149,8 @@ class Replies {
   }
   bool wait_for(std::size_t count) {
     std::unique_lock guard(lock_);
-    return changed_.wait_for(guard, std::chrono::seconds(10), [&] { return order_.size() >= count; });
+    return changed_.wait_for(guard, std::chrono::seconds(10),
+                             [&] { return order_.size() >= count; });
   }
   std::vector<std::string> order() {
     std::lock_guard guard(lock_);
@@ -134,16 +172,22 @@ TEST_F(CommandFixture, TaskCommandsReplyWhenTheyFinishInWhateverOrder) {
   std::promise<void> release_slow;
   std::shared_future<void> slow_may_finish = release_slow.get_future().share();
   CommandTable table;
-  table.add(command("slow", Run::Blocking, [slow_may_finish](CommandContext&, const std::string& text) {
-    slow_may_finish.wait();
-    return "slow " + text;
-  }, Arg<std::string>{"text"}));
-  table.add(command("fast", Run::Task, [](CommandContext&, double n) { return n * 2; }, Arg<double>{"n"}));
+  table.add(command(
+      "slow", Run::Blocking,
+      [slow_may_finish](CommandContext&, const std::string& text) {
+        slow_may_finish.wait();
+        return "slow " + text;
+      },
+      Arg<std::string>{"text"}));
+  table.add(command(
+      "fast", Run::Task, [](CommandContext&, double n) { return n * 2; }, Arg<double>{"n"}));
 
   Replies replies;
   const auto handler = make_command_handler(context, table);
-  handler(CommandCall{"island", "slow", {{"text", "a"}}}, [&](CommandResult r) { replies.add("slow", r); });
-  handler(CommandCall{"island", "fast", {{"n", 21}}}, [&](CommandResult r) { replies.add("fast", r); });
+  handler(CommandCall{"island", "slow", {{"text", "a"}}},
+          [&](CommandResult r) { replies.add("slow", r); });
+  handler(CommandCall{"island", "fast", {{"n", 21}}},
+          [&](CommandResult r) { replies.add("fast", r); });
   ASSERT_TRUE(replies.wait_for(1));
   EXPECT_EQ(replies.order(), std::vector<std::string>{"fast"});
   release_slow.set_value();
@@ -156,12 +200,14 @@ TEST_F(CommandFixture, TaskCommandsReplyWhenTheyFinishInWhateverOrder) {
 TEST_F(CommandFixture, ATaskReadsItsArgumentsOnTheRuntimeAndReportsTheFirstBadOne) {
   bool ran = false;
   CommandTable table;
-  table.add(command("pick", Run::Task, [&ran](CommandContext&, Provider, bool) { ran = true; },
-                    Arg<Provider>{"provider"}, Arg<bool>{"flag"}));
+  table.add(command(
+      "pick", Run::Task, [&ran](CommandContext&, Provider, bool) { ran = true; },
+      Arg<Provider>{"provider"}, Arg<bool>{"flag"}));
   Replies replies;
   std::thread::id replied_on;
   const auto main_thread = std::this_thread::get_id();
-  EXPECT_TRUE(dispatch_command(table, context, CommandCall{"island", "pick", {{"flag", 3}, {"provider", "Claude"}}},
+  EXPECT_TRUE(dispatch_command(table, context,
+                               CommandCall{"island", "pick", {{"flag", 3}, {"provider", "Claude"}}},
                                [&](CommandResult r) {
                                  replied_on = std::this_thread::get_id();
                                  replies.add("pick", r);
@@ -177,12 +223,14 @@ TEST_F(CommandFixture, ATaskReadsItsArgumentsOnTheRuntimeAndReportsTheFirstBadOn
 TEST_F(CommandFixture, ProviderArgumentsReadTheExactIds) {
   std::vector<Provider> seen;
   CommandTable table;
-  table.add(command("which", Run::Main, [&seen](CommandContext&, Provider p) { seen.push_back(p); },
-                    Arg<Provider>{"provider"}));
+  table.add(command(
+      "which", Run::Main, [&seen](CommandContext&, Provider p) { seen.push_back(p); },
+      Arg<Provider>{"provider"}));
   const auto handler = make_command_handler(context, table);
   std::vector<CommandResult> results;
   for (const char* id : {"claude", "search", "chatgpt", "cursor", "copilot", "codex", ""}) {
-    handler(CommandCall{"island", "which", {{"provider", id}}}, [&](CommandResult r) { results.push_back(r); });
+    handler(CommandCall{"island", "which", {{"provider", id}}},
+            [&](CommandResult r) { results.push_back(r); });
   }
   EXPECT_EQ(seen, (std::vector<Provider>{Provider::Claude, Provider::Search, Provider::ChatGpt,
                                          Provider::Cursor, Provider::Copilot}));
@@ -194,12 +242,15 @@ TEST_F(CommandFixture, ProviderArgumentsReadTheExactIds) {
 
 TEST_F(CommandFixture, ABodyThatThrowsStillGetsOneErrorReply) {
   CommandTable table;
-  table.add(command("boom", Run::Main, [](CommandContext&) -> int { throw std::runtime_error("broken"); }));
+  table.add(command("boom", Run::Main,
+                    [](CommandContext&) -> int { throw std::runtime_error("broken"); }));
   table.add(command("boom_task", Run::Task, [](CommandContext&) -> int { throw 7; }));
   Replies replies;
   const auto handler = make_command_handler(context, table);
-  handler(CommandCall{"island", "boom", Json::object()}, [&](CommandResult r) { replies.add("boom", r); });
-  handler(CommandCall{"island", "boom_task", Json::object()}, [&](CommandResult r) { replies.add("task", r); });
+  handler(CommandCall{"island", "boom", Json::object()},
+          [&](CommandResult r) { replies.add("boom", r); });
+  handler(CommandCall{"island", "boom_task", Json::object()},
+          [&](CommandResult r) { replies.add("task", r); });
   ASSERT_TRUE(replies.wait_for(2));
   EXPECT_EQ(replies.of("boom").at(0).error(), "broken");
   EXPECT_EQ(replies.of("task").at(0).error(), "command `boom_task` failed");
@@ -209,23 +260,49 @@ TEST_F(CommandFixture, ABodyThatThrowsStillGetsOneErrorReply) {
 // each reply is a success or one of the known error forms.
 TEST_F(CommandFixture, ThousandsOfRandomCallsEachGetExactlyOneWellFormedReply) {
   std::mt19937 random(20240607);
-  const std::vector<std::string> names = {
-      "boot", "save_settings", "finish_setup", "set_collapsed", "set_island_rect", "focus_window",
-      "reposition", "quit_app", "log_line", "set_paused", "open_url", "open_settings_window",
-      "open_setup_window", "donate_url", "open_donate_page", "ingest_file", "chat_reset",
-      "secret_present", "secret_set", "secret_clear", "open_n8n", "chat_send", "Boot", "boot ", ""};
-  const std::vector<std::string> keys = {"settings", "connections", "collapsed", "x", "y", "width",
-                                         "height", "focused", "message", "paused", "url", "path",
-                                         "key", "value", "provider", "other"};
-  const std::vector<std::string> texts = {"", "github-token", "n8n-url", "https://example.com",
-                                          "primary", "cursor", "/", ".", "no/such/file", "\xEC\x95\x88"};
+  const std::vector<std::string> names = {"boot",
+                                          "save_settings",
+                                          "finish_setup",
+                                          "set_collapsed",
+                                          "set_island_rect",
+                                          "focus_window",
+                                          "reposition",
+                                          "quit_app",
+                                          "log_line",
+                                          "set_paused",
+                                          "open_url",
+                                          "open_settings_window",
+                                          "open_setup_window",
+                                          "donate_url",
+                                          "open_donate_page",
+                                          "ingest_file",
+                                          "chat_reset",
+                                          "secret_present",
+                                          "secret_set",
+                                          "secret_clear",
+                                          "open_n8n",
+                                          "chat_send",
+                                          "Boot",
+                                          "boot ",
+                                          ""};
+  const std::vector<std::string> keys = {
+      "settings", "connections", "collapsed", "x",    "y",   "width", "height",   "focused",
+      "message",  "paused",      "url",       "path", "key", "value", "provider", "other"};
+  const std::vector<std::string> texts = {
+      "",  "github-token", "n8n-url",     "https://example.com", "primary", "cursor", "/",
+      ".", "no/such/file", "\xEC\x95\x88"};
   std::function<Json(int)> value = [&](int depth) -> Json {
     switch (random() % (depth > 2 ? 5 : 7)) {
-      case 0: return nullptr;
-      case 1: return random() % 2 == 0;
-      case 2: return static_cast<double>(static_cast<int>(random() % 2001) - 1000) / 8;
-      case 3: return static_cast<int>(random() % 100) - 50;
-      case 4: return texts[random() % texts.size()];
+      case 0:
+        return nullptr;
+      case 1:
+        return random() % 2 == 0;
+      case 2:
+        return static_cast<double>(static_cast<int>(random() % 2001) - 1000) / 8;
+      case 3:
+        return static_cast<int>(random() % 100) - 50;
+      case 4:
+        return texts[random() % texts.size()];
       case 5: {
         Json list = Json::array();
         for (unsigned i = random() % 4; i > 0; --i) list.push_back(value(depth + 1));
@@ -233,14 +310,16 @@ TEST_F(CommandFixture, ThousandsOfRandomCallsEachGetExactlyOneWellFormedReply) {
       }
       default: {
         Json object = Json::object();
-        for (unsigned i = random() % 4; i > 0; --i) object[keys[random() % keys.size()]] = value(depth + 1);
+        for (unsigned i = random() % 4; i > 0; --i)
+          object[keys[random() % keys.size()]] = value(depth + 1);
         return object;
       }
     }
   };
   const auto known_error = [&](const std::string& name, const std::string& text) {
     if (text == "Command " + name + " not found") return true;
-    if (text.starts_with("invalid args `") && text.find("` for command `" + name + "`: ") != std::string::npos) {
+    if (text.starts_with("invalid args `") &&
+        text.find("` for command `" + name + "`: ") != std::string::npos) {
       return true;
     }
     if (name == "ingest_file") {
@@ -258,10 +337,11 @@ TEST_F(CommandFixture, ThousandsOfRandomCallsEachGetExactlyOneWellFormedReply) {
     }
     int replies = 0;
     CommandResult result;
-    const bool found = dispatch_command(context, CommandCall{"island", name, args}, [&](CommandResult r) {
-      ++replies;
-      result = std::move(r);
-    });
+    const bool found =
+        dispatch_command(context, CommandCall{"island", name, args}, [&](CommandResult r) {
+          ++replies;
+          result = std::move(r);
+        });
     ASSERT_EQ(replies, 1) << name << " " << args.dump();
     EXPECT_EQ(found, known.contains(name));
     if (result) {
@@ -276,7 +356,8 @@ TEST_F(CommandFixture, ThousandsOfRandomCallsEachGetExactlyOneWellFormedReply) {
         EXPECT_TRUE(value.is_null()) << name << " " << value.dump();
       }
     } else {
-      EXPECT_TRUE(known_error(name, result.error())) << name << " " << args.dump() << " " << result.error();
+      EXPECT_TRUE(known_error(name, result.error()))
+          << name << " " << args.dump() << " " << result.error();
     }
   }
 }

@@ -1,9 +1,10 @@
+#include "commands/file_intake.h"
+
 #include <gtest/gtest.h>
 
 #include "command_fixture.h"
-#include "commands/file_intake.h"
-#include "core/text/utf8.h"
 #include "commands/inbox_names.h"
+#include "core/text/utf8.h"
 
 namespace orvane {
 namespace {
@@ -24,7 +25,9 @@ class Ingest : public CommandFixture {
     write_file(path, text);
     return path;
   }
-  CommandResult ingest(const fs::path& path) { return call("ingest_file", {{"path", path.string()}}); }
+  CommandResult ingest(const fs::path& path) {
+    return call("ingest_file", {{"path", path.string()}});
+  }
 };
 
 TEST_F(Ingest, CopiesUnderTheFirstFreeNumberedName) {
@@ -32,10 +35,10 @@ TEST_F(Ingest, CopiesUnderTheFirstFreeNumberedName) {
   write_file(inbox() / "report (2).pdf", "old");
   const fs::path source = dropped("report.pdf", "twelve bytes");
   const Json reply = ingest(source).value();
-  EXPECT_EQ(reply.dump(), Json({{"name", "report.pdf"},
-                                {"path", (inbox() / "report (3).pdf").string()},
-                                {"size", 12}})
-                              .dump());
+  EXPECT_EQ(
+      reply.dump(),
+      Json({{"name", "report.pdf"}, {"path", (inbox() / "report (3).pdf").string()}, {"size", 12}})
+          .dump());
   EXPECT_EQ(read_file(inbox() / "report (3).pdf"), "twelve bytes");
   EXPECT_EQ(read_file(inbox() / "report.pdf"), "old");
 }
@@ -72,7 +75,8 @@ TEST_F(Ingest, ACopyThatFailsReportsIt) {
   // A sub-folder holding the plain name and all 998 numbered ones: the plain
   // name is the target, and a folder cannot be replaced by the copy.
   fs::create_directories(inbox() / "x.txt");
-  for (int n = 2; n <= 999; ++n) fs::create_directories(inbox() / ("x (" + std::to_string(n) + ").txt"));
+  for (int n = 2; n <= 999; ++n)
+    fs::create_directories(inbox() / ("x (" + std::to_string(n) + ").txt"));
   const auto reply = ingest(dropped("x.txt"));
   ASSERT_FALSE(reply.has_value());
   EXPECT_TRUE(reply.error().starts_with("cannot copy: ")) << reply.error();
@@ -90,7 +94,8 @@ TEST_F(Ingest, ALinkInTheInboxIsReplacedNotWrittenThrough) {
   write_file(outside, "keep");
   fs::create_directories(inbox());
   fs::create_symlink(outside, inbox() / "z.txt");
-  for (int n = 2; n <= 999; ++n) fs::create_symlink(outside, inbox() / ("z (" + std::to_string(n) + ").txt"));
+  for (int n = 2; n <= 999; ++n)
+    fs::create_symlink(outside, inbox() / ("z (" + std::to_string(n) + ").txt"));
   ASSERT_TRUE(ingest(dropped("z.txt", "dropped")).has_value());
   EXPECT_EQ(read_file(outside), "keep");
   EXPECT_FALSE(fs::is_symlink(inbox() / "z.txt"));
@@ -147,7 +152,10 @@ TEST(InboxNames, FinalComponentAndLossyText) {
   EXPECT_EQ(final_component("/"), std::nullopt);
   EXPECT_EQ(final_component("/a/.."), std::nullopt);
   EXPECT_EQ(final_component(""), std::nullopt);
-  EXPECT_EQ(to_valid_utf8("a\xFF" "b\xC3"), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+  EXPECT_EQ(to_valid_utf8("a\xFF"
+                          "b\xC3"),
+            "a\xEF\xBF\xBD"
+            "b\xEF\xBF\xBD");
   EXPECT_EQ(to_valid_utf8("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
   EXPECT_EQ(to_valid_utf8("\xEC\x95\x88\xF0\x9F\x98\x80"), "\xEC\x95\x88\xF0\x9F\x98\x80");
 }
@@ -179,13 +187,14 @@ TEST(InboxNames, WindowsNamesAreCleaned) {
 }
 
 TEST(InboxNames, WindowsDeviceNamespacePathsAreRecognised) {
-  for (const char* device : {R"(\\.\PhysicalDrive0)", R"(\\.\C:\x.txt)", "//./pipe/x",
-                             R"(\\?\GLOBALROOT\Device\HarddiskVolume1\x)", R"(\\?\globalroot)",
-                             R"(\??\C:\x)"}) {
+  for (const char* device :
+       {R"(\\.\PhysicalDrive0)", R"(\\.\C:\x.txt)", "//./pipe/x",
+        R"(\\?\GLOBALROOT\Device\HarddiskVolume1\x)", R"(\\?\globalroot)", R"(\??\C:\x)"}) {
     EXPECT_TRUE(is_windows_device_path(device)) << device;
   }
-  for (const char* file : {R"(C:\Docs\report.pdf)", R"(\\server\share\a.txt)", R"(\\?\C:\long\path.txt)",
-                           R"(\\?\UNC\server\share\a)", R"(\\?\GLOBALROOTS\x)", "/home/u/a.txt", ""}) {
+  for (const char* file :
+       {R"(C:\Docs\report.pdf)", R"(\\server\share\a.txt)", R"(\\?\C:\long\path.txt)",
+        R"(\\?\UNC\server\share\a)", R"(\\?\GLOBALROOTS\x)", "/home/u/a.txt", ""}) {
     EXPECT_FALSE(is_windows_device_path(file)) << file;
   }
 }

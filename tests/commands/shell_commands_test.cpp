@@ -1,13 +1,14 @@
-#include <gtest/gtest.h>
+#include "commands/shell_commands.h"
 
 #include <future>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 #include "command_fixture.h"
-#include "commands/shell_commands.h"
+#include "core/desktop/links.h"
 #include "core/island/placement.h"
 #include "core/text/json_text.h"
-#include "core/desktop/links.h"
 
 namespace orvane {
 namespace {
@@ -25,14 +26,16 @@ class SaveSettings : public CommandFixture {
   std::vector<std::string> island_calls() {
     std::vector<std::string> found;
     for (const auto& c : shell.calls) {
-      if (c.starts_with("island set_size") || c.starts_with("island set_position")) found.push_back(c);
+      if (c.starts_with("island set_size") || c.starts_with("island set_position"))
+        found.push_back(c);
     }
     return found;
   }
 };
 
 TEST_F(SaveSettings, UnchangedRecordWritesAndAnnouncesButNeitherMovesNorTouchesAutostart) {
-  ASSERT_EQ(call("save_settings", {{"settings", settings_json(default_settings())}}).value(), Json(nullptr));
+  ASSERT_EQ(call("save_settings", {{"settings", settings_json(default_settings())}}).value(),
+            Json(nullptr));
   EXPECT_EQ(read_file(file()), settings_to_pretty(default_settings()));
   const auto events = shell.events_named("settings-changed");
   ASSERT_EQ(events.size(), 1u);
@@ -123,7 +126,8 @@ TEST_F(SaveSettings, FinishSetupWithNoConnections) {
 TEST_F(SaveSettings, FinishSetupStoresAnyConnectionTextAndSurvivesAMissingWindowAndFolder) {
   shell.windows.erase("setup");
   write_file(folders.roaming() / "Orvane", "x");
-  EXPECT_TRUE(call("finish_setup", {{"connections", {{"cursor", "off"}, {"claude", "sometimes"}}}}).has_value());
+  EXPECT_TRUE(call("finish_setup", {{"connections", {{"cursor", "off"}, {"claude", "sometimes"}}}})
+                  .has_value());
   EXPECT_EQ(shared.settings_copy().connections,
             (std::map<std::string, std::string>{{"claude", "sometimes"}, {"cursor", "off"}}));
   EXPECT_NE(log_text().find("could not save settings: "), std::string::npos);

@@ -126,7 +126,8 @@ class FakeShell : public Shell {
     return with_window(label, "scale_factor", [](FakeWindow& w) { return w.scale; });
   }
   Status set_size(std::string_view label, PhysicalSize size) override {
-    return change(label, "set_size " + std::to_string(size.width) + "x" + std::to_string(size.height),
+    return change(label,
+                  "set_size " + std::to_string(size.width) + "x" + std::to_string(size.height),
                   [&](FakeWindow& w) { w.size = size; });
   }
   Status set_position(std::string_view label, PhysicalPosition p) override {
@@ -158,7 +159,8 @@ class FakeShell : public Shell {
     return change(label, "set_focus", [](FakeWindow& w) { w.focused = true; });
   }
   Status set_title(std::string_view label, std::string_view title) override {
-    return change(label, "set_title " + std::string(title), [&](FakeWindow& w) { w.title = title; });
+    return change(label, "set_title " + std::string(title),
+                  [&](FakeWindow& w) { w.title = title; });
   }
   std::expected<std::string, std::string> current_url(std::string_view label) override {
     return with_window(label, "current_url", [](FakeWindow& w) { return w.url; });
@@ -184,8 +186,8 @@ class FakeShell : public Shell {
   Status add_tool_window_style(std::string_view label) override {
     return change(label, "add_tool_window_style", [](FakeWindow& w) { w.tool_style = true; });
   }
-  Status create_tray(std::string_view id, std::string_view tooltip, const std::vector<TrayMenuEntry>& menu,
-                     TrayMenuHandler on_menu) override {
+  Status create_tray(std::string_view id, std::string_view tooltip,
+                     const std::vector<TrayMenuEntry>& menu, TrayMenuHandler on_menu) override {
     std::lock_guard guard(lock_);
     calls.push_back("create_tray " + std::string(id));
     if (tray_failure) return fail(*tray_failure);
@@ -212,7 +214,8 @@ class FakeShell : public Shell {
     std::lock_guard guard(lock_);
     calls.push_back(std::string(label) + " " + what);
     auto found = windows.find(label);
-    if (found == windows.end()) return std::unexpected<std::string>("no window " + std::string(label));
+    if (found == windows.end())
+      return std::unexpected<std::string>("no window " + std::string(label));
     if (failing_queries.contains(std::string_view(what))) {
       return std::unexpected<std::string>(std::string(what) + " failed");
     }

@@ -1,8 +1,9 @@
+#include "integrations/secret_keys.h"
+
 #include <gtest/gtest.h>
 
 #include "app/startup.h"
 #include "fakes/fake_credential_store.h"
-#include "integrations/secret_keys.h"
 #include "support/temp_env.h"
 
 namespace orvane {

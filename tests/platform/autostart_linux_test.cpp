@@ -1,6 +1,7 @@
+#include "platform/linux/autostart_linux.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/linux/autostart_linux.h"
 #include "support/temp_env.h"
 
 namespace orvane {

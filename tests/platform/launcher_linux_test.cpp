@@ -1,12 +1,13 @@
 // xdg-open gets the link as its one argument, with no shell in between.
-#include <gtest/gtest.h>
+#include "platform/linux/launcher_linux.h"
 
 #include <chrono>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
-#include "platform/linux/launcher_linux.h"
+#include <gtest/gtest.h>
+
 #include "support/temp_env.h"
 
 namespace orvane {
@@ -19,8 +20,8 @@ TEST(XdgOpenLauncher, PassesTheLinkAsOneArgumentWithoutAShell) {
   const auto record = dir.path() / "args";
   {
     std::ofstream out(script);
-    out << "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '" << record.string() << ".tmp'\nmv '" << record.string()
-        << ".tmp' '" << record.string() << "'\n";
+    out << "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '" << record.string() << ".tmp'\nmv '"
+        << record.string() << ".tmp' '" << record.string() << "'\n";
   }
   std::filesystem::permissions(script, std::filesystem::perms::owner_all);
 

@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <cstdlib>
+
+#include <gtest/gtest.h>
 
 #include "integrations/secret_keys.h"
 #include "platform/linux/credential_store_linux.h"

@@ -1,5 +1,11 @@
 // The Linux drop path: Qt's drag events over a webview's widget, through the
 // drag reporter, into the drop target and out as "file-drag" to the island.
+#include "shell/drag_reporter.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,13 +17,8 @@
 #include <QUrl>
 #include <QWidget>
 
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "core/island/drop_target.h"
 #include "fakes/fake_shell.h"
-#include "shell/drag_reporter.h"
 
 namespace orvane {
 namespace {
@@ -55,15 +56,18 @@ class DragReporterTest : public ::testing::Test {
   bool refusal_expected = false;
 
   bool enter(const QMimeData& data, Qt::DropAction* action = nullptr) {
-    QDragEnterEvent event(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent event(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                          Qt::NoModifier);
     return deliver(event, action);
   }
   bool move(const QMimeData& data, Qt::DropAction* action = nullptr) {
-    QDragMoveEvent event(QPoint(6, 6), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDragMoveEvent event(QPoint(6, 6), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                         Qt::NoModifier);
     return deliver(event, action);
   }
   bool drop(const QMimeData& data, Qt::DropAction* action = nullptr) {
-    QDropEvent event(QPointF(7, 7), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDropEvent event(QPointF(7, 7), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                     Qt::NoModifier);
     return deliver(event, action);
   }
   void leave() {
@@ -102,7 +106,9 @@ TEST_F(DragReporterTest, FileDragIsOfferedTheCopyAndReportedAtEnterAndDrop) {
   EXPECT_EQ(action, Qt::CopyAction);
   EXPECT_TRUE(move(*entering, &action));
   EXPECT_EQ(action, Qt::CopyAction);
-  EXPECT_EQ(drags(), std::vector<std::string>{R"({"type":"enter","paths":["/tmp/drop/a b.txt","/tmp/drop/보고서.pdf"]})"});
+  EXPECT_EQ(drags(),
+            std::vector<std::string>{
+                R"({"type":"enter","paths":["/tmp/drop/a b.txt","/tmp/drop/보고서.pdf"]})"});
 
   // The drop reads its own data again.
   const auto dropped = files({"/tmp/drop/c#1.png"});
@@ -118,7 +124,7 @@ TEST_F(DragReporterTest, FileDragThatLeavesSendsLeaveWithNoPaths) {
   EXPECT_TRUE(enter(*data));
   leave();
   EXPECT_EQ(drags(), (std::vector<std::string>{R"({"type":"enter","paths":["/home/user/notes"]})",
-                                                R"({"type":"leave","paths":[]})"}));
+                                               R"({"type":"leave","paths":[]})"}));
 }
 
 TEST_F(DragReporterTest, DragsWithoutLocalFilesAreRefusedAndNeverReported) {

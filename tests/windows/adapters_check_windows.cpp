@@ -1,15 +1,16 @@
 // A self-contained check of the Windows adapters, cross-built with MinGW-w64
 // (GoogleTest is not available for that target). It prints one line per
 // failed check and closes with "N passed, M failed".
-#include <windows.h>
-#include <wincred.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
-#include "core/system/environment.h"
+#include <windows.h>
+
+#include <wincred.h>
+
 #include "core/settings/settings.h"
+#include "core/system/environment.h"
 #include "integrations/secret_keys.h"
 #include "platform/windows/autostart_windows.h"
 #include "platform/windows/credential_store_windows.h"
@@ -31,7 +32,8 @@ void check(bool condition, const char* what) {
 
 void check_wide_text() {
   check(orvane::to_wide("ab한") == L"ab\uD55C", "UTF-8 to UTF-16");
-  check(orvane::from_wide_strict(L"x\U0001F600") == std::string("x\xF0\x9F\x98\x80"), "UTF-16 to UTF-8");
+  check(orvane::from_wide_strict(L"x\U0001F600") == std::string("x\xF0\x9F\x98\x80"),
+        "UTF-16 to UTF-8");
   const wchar_t lone[] = {L'a', static_cast<wchar_t>(0xD800), 0};
   check(!orvane::from_wide_strict(lone).has_value(), "an unpaired surrogate is refused");
   check(orvane::run_value_data(L"C:\\Program Files\\Orvane\\orvane.exe") ==
@@ -64,16 +66,19 @@ void check_autostart() {
   check(autostart.enable().has_value(), "enable");
   wchar_t data[512] = {};
   DWORD size = sizeof data;
-  const LSTATUS read = RegGetValueW(HKEY_CURRENT_USER, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run",
-                                    L"Orvane", RRF_RT_REG_SZ, nullptr, data, &size);
+  const LSTATUS read =
+      RegGetValueW(HKEY_CURRENT_USER, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run",
+                   L"Orvane", RRF_RT_REG_SZ, nullptr, data, &size);
   check(read == ERROR_SUCCESS && std::wstring(data) == L"\"C:\\Apps\\My Orvane\\orvane.exe\" ",
         "the Run value");
   BYTE approved[32] = {};
   DWORD approved_size = sizeof approved;
-  const LSTATUS read_approved = RegGetValueW(
-      HKEY_CURRENT_USER, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run",
-      L"Orvane", RRF_RT_REG_BINARY, nullptr, approved, &approved_size);
-  check(read_approved == ERROR_SUCCESS && approved_size == 12 && approved[0] == 2 && approved[11] == 0,
+  const LSTATUS read_approved =
+      RegGetValueW(HKEY_CURRENT_USER,
+                   L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run",
+                   L"Orvane", RRF_RT_REG_BINARY, nullptr, approved, &approved_size);
+  check(read_approved == ERROR_SUCCESS && approved_size == 12 && approved[0] == 2 &&
+            approved[11] == 0,
         "the StartupApproved value");
   check(autostart.disable().has_value(), "disable");
   check(autostart.disable().has_value(), "disable when absent");
@@ -100,7 +105,8 @@ void check_settings_file() {
 // Values outside the ANSI code page survive the environment both ways.
 void check_environment() {
   orvane::set_env_var("ORVANE_CHECK", "C:\\Users\\홍길동");
-  check(orvane::env_var("ORVANE_CHECK") == std::string("C:\\Users\\홍길동"), "a Hangul value reads back");
+  check(orvane::env_var("ORVANE_CHECK") == std::string("C:\\Users\\홍길동"),
+        "a Hangul value reads back");
   bool listed = false;
   for (const auto& entry : orvane::environment_snapshot()) {
     listed = listed || entry == "ORVANE_CHECK=C:\\Users\\홍길동";

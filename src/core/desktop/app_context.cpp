@@ -41,7 +41,8 @@ WindowConfig island_window_config() {
 }
 
 IconImage draw_app_icon(std::uint32_t side) {
-  IconImage icon{side, side, std::vector<std::uint8_t>(static_cast<std::size_t>(side) * side * 4, 0)};
+  IconImage icon{side, side,
+                 std::vector<std::uint8_t>(static_cast<std::size_t>(side) * side * 4, 0)};
   const double s = side;
   for (std::uint32_t row = 0; row < side; ++row) {
     for (std::uint32_t col = 0; col < side; ++col) {

@@ -6,7 +6,9 @@ bool is_app_window(std::string_view label) {
   return label == "island" || label == "settings" || label == "setup";
 }
 
-bool is_app_origin(std::string_view url) { return url.starts_with("orvane://app/") || url == "orvane://app"; }
+bool is_app_origin(std::string_view url) {
+  return url.starts_with("orvane://app/") || url == "orvane://app";
+}
 
 bool page_function_allowed(std::string_view label, bool app_origin, PageFunction function) {
   if (!app_origin || !is_app_window(label)) return false;
@@ -19,6 +21,8 @@ bool page_function_allowed(std::string_view label, bool app_origin, PageFunction
   return false;
 }
 
-bool commands_allowed(std::string_view label, bool app_origin) { return app_origin && is_app_window(label); }
+bool commands_allowed(std::string_view label, bool app_origin) {
+  return app_origin && is_app_window(label);
+}
 
 }  // namespace orvane

@@ -1,10 +1,10 @@
 #include "core/desktop/setup_hook.h"
 
 #include "core/desktop/app_context.h"
-#include "core/island/placement.h"
-#include "core/system/log.h"
 #include "core/desktop/tray_menu.h"
 #include "core/desktop/window_ops.h"
+#include "core/island/placement.h"
+#include "core/system/log.h"
 
 namespace orvane {
 namespace {
@@ -35,7 +35,8 @@ void build_hidden_window(Shell& shell, const WindowSpec& spec) {
 }  // namespace
 
 std::vector<WindowSpec> secondary_windows() {
-  WindowSpec webchat = hidden_window("webchat", "about:blank", std::string(PRODUCT_NAME), 480, 780, 400);
+  WindowSpec webchat =
+      hidden_window("webchat", "about:blank", std::string(PRODUCT_NAME), 480, 780, 400);
   webchat.outside_address = true;
   return {
       hidden_window("settings", "settings.html", "Settings — Orvane", 560, 680, 460),
@@ -44,9 +45,11 @@ std::vector<WindowSpec> secondary_windows() {
   };
 }
 
-Status setup_app(Shell& shell, Autostart& autostart, const SetupStart& start, const SetupHooks& hooks) {
+Status setup_app(Shell& shell, Autostart& autostart, const SetupStart& start,
+                 const SetupHooks& hooks) {
   // 1. The tray: without it nothing else is built.
-  if (auto tray = shell.create_tray(TRAY_ID, TRAY_TOOLTIP, build_tray_menu(std::nullopt), hooks.on_tray_menu);
+  if (auto tray = shell.create_tray(TRAY_ID, TRAY_TOOLTIP, build_tray_menu(std::nullopt),
+                                    hooks.on_tray_menu);
       !tray) {
     return tray;
   }

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "core/desktop/shared_state.h"
 #include "core/ports/autostart.h"
 #include "core/ports/shell.h"
 #include "core/result.h"
-#include "core/desktop/shared_state.h"
 
 namespace orvane {
 
@@ -33,6 +33,7 @@ std::vector<WindowSpec> secondary_windows();
 // Builds the tray, the secondary windows and the island's first placement,
 // starts the watcher and writes the start line. A tray that cannot be built
 // ends it with that error before any window is built. Main thread.
-Status setup_app(Shell& shell, Autostart& autostart, const SetupStart& start, const SetupHooks& hooks);
+Status setup_app(Shell& shell, Autostart& autostart, const SetupStart& start,
+                 const SetupHooks& hooks);
 
 }  // namespace orvane

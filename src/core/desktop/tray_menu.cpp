@@ -20,7 +20,8 @@ std::vector<TrayMenuEntry> build_tray_menu(const std::optional<std::string>& ver
   return menu;
 }
 
-void on_tray_menu(Shell& shell, Launcher& launcher, const TrayActions& actions, std::string_view id) {
+void on_tray_menu(Shell& shell, Launcher& launcher, const TrayActions& actions,
+                  std::string_view id) {
   if (id == "quit") {
     shell.request_exit(0);
   } else if (id == "setup") {

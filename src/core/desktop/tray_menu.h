@@ -24,6 +24,7 @@ struct TrayActions {
 };
 
 // Handles a click on the tray menu item with the id. Main thread.
-void on_tray_menu(Shell& shell, Launcher& launcher, const TrayActions& actions, std::string_view id);
+void on_tray_menu(Shell& shell, Launcher& launcher, const TrayActions& actions,
+                  std::string_view id);
 
 }  // namespace orvane

@@ -47,7 +47,8 @@ PhysicalSize island_size(double scale, bool collapsed) {
 PhysicalPosition island_position(const Display& display, std::uint32_t width) {
   // Signed 32-bit arithmetic with the quotient truncated toward zero, so an
   // island wider than its display sticks out on both sides.
-  const auto difference = static_cast<std::int32_t>(display.width) - static_cast<std::int32_t>(width);
+  const auto difference =
+      static_cast<std::int32_t>(display.width) - static_cast<std::int32_t>(width);
   return {display.x + difference / 2, display.y};
 }
 

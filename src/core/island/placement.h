@@ -4,8 +4,8 @@
 #include <optional>
 #include <string_view>
 
-#include "core/ports/shell.h"
 #include "core/desktop/shared_state.h"
+#include "core/ports/shell.h"
 
 namespace orvane {
 

@@ -6,9 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/desktop/window_ops.h"
 #include "core/island/placement.h"
 #include "core/system/log.h"
-#include "core/desktop/window_ops.h"
 
 namespace orvane {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <thread>
 
-#include "core/ports/shell.h"
 #include "core/desktop/shared_state.h"
+#include "core/ports/shell.h"
 
 namespace orvane {
 

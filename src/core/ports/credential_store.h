@@ -12,7 +12,9 @@ struct CredentialError {
   // The store's own description; never holds a secret.
   std::string message;
 
-  static CredentialError no_entry() { return {Kind::NoEntry, "No matching entry found in secure storage"}; }
+  static CredentialError no_entry() {
+    return {Kind::NoEntry, "No matching entry found in secure storage"};
+  }
   static CredentialError failure(std::string text) { return {Kind::Failure, std::move(text)}; }
 };
 

@@ -97,7 +97,8 @@ class Shell {
   virtual ~Shell() = default;
 
   // Events: the payload is JSON text. Any thread.
-  virtual Status emit(const EventTarget& target, std::string_view event, std::string payload_json) = 0;
+  virtual Status emit(const EventTarget& target, std::string_view event,
+                      std::string payload_json) = 0;
   // Runs the task on the main thread, later. Any thread.
   virtual void post_to_main(std::function<void()> task) = 0;
   // Ends the event loop and the process with the code. Main thread.
@@ -142,7 +143,8 @@ class Shell {
   virtual Status create_tray(std::string_view tray_id, std::string_view tooltip,
                              const std::vector<TrayMenuEntry>& menu, TrayMenuHandler on_menu) = 0;
   // The tray icon by id.
-  virtual Status set_tray_menu(std::string_view tray_id, const std::vector<TrayMenuEntry>& menu) = 0;
+  virtual Status set_tray_menu(std::string_view tray_id,
+                               const std::vector<TrayMenuEntry>& menu) = 0;
   virtual Status set_tray_tooltip(std::string_view tray_id, std::string_view tooltip) = 0;
 };
 

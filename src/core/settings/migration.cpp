@@ -3,9 +3,9 @@
 #include <array>
 #include <filesystem>
 
+#include "core/settings/settings.h"
 #include "core/system/folders.h"
 #include "core/system/log.h"
-#include "core/settings/settings.h"
 
 namespace orvane {
 namespace fs = std::filesystem;

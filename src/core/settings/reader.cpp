@@ -12,21 +12,28 @@ using Json = nlohmann::ordered_json;
 using Members = std::deque<std::pair<std::string, Json>>;
 
 constexpr std::array<std::string_view, SETTINGS_FIELD_COUNT> FIELD_KEYS = {
-    "soundEnabled", "soundVolume", "autoCloseInterval", "absenceInterval",
-    "activeIntegrations", "screen", "autostart", "model",
-    "setupDone", "connections", "checkUpdates"};
+    "soundEnabled",       "soundVolume", "autoCloseInterval", "absenceInterval",
+    "activeIntegrations", "screen",      "autostart",         "model",
+    "setupDone",          "connections", "checkUpdates"};
 
 constexpr int MAX_DEPTH = 128;
 
 std::string describe(const Json& value) {
   switch (value.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
-    case Json::value_t::string: return "string " + value.dump();
-    case Json::value_t::array: return "sequence";
-    case Json::value_t::object: return "map";
-    case Json::value_t::number_float: return "floating point `" + value.dump() + "`";
-    default: return "integer `" + value.dump() + "`";
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
+    case Json::value_t::string:
+      return "string " + value.dump();
+    case Json::value_t::array:
+      return "sequence";
+    case Json::value_t::object:
+      return "map";
+    case Json::value_t::number_float:
+      return "floating point `" + value.dump() + "`";
+    default:
+      return "integer `" + value.dump() + "`";
   }
 }
 
@@ -77,17 +84,28 @@ Status read_text_map(const Json& v, std::map<std::string, std::string>& out) {
 
 Status read_field(int field, const Json& v, Settings& s) {
   switch (field) {
-    case 0: return read_bool(v, s.soundEnabled);
-    case 1: return read_number(v, s.soundVolume);
-    case 2: return read_number(v, s.autoCloseInterval);
-    case 3: return read_number(v, s.absenceInterval);
-    case 4: return read_text_list(v, s.activeIntegrations);
-    case 5: return read_text(v, s.screen);
-    case 6: return read_bool(v, s.autostart);
-    case 7: return read_text(v, s.model);
-    case 8: return read_bool(v, s.setupDone);
-    case 9: return read_text_map(v, s.connections);
-    default: return read_bool(v, s.checkUpdates);
+    case 0:
+      return read_bool(v, s.soundEnabled);
+    case 1:
+      return read_number(v, s.soundVolume);
+    case 2:
+      return read_number(v, s.autoCloseInterval);
+    case 3:
+      return read_number(v, s.absenceInterval);
+    case 4:
+      return read_text_list(v, s.activeIntegrations);
+    case 5:
+      return read_text(v, s.screen);
+    case 6:
+      return read_bool(v, s.autostart);
+    case 7:
+      return read_text(v, s.model);
+    case 8:
+      return read_bool(v, s.setupDone);
+    case 9:
+      return read_text_map(v, s.connections);
+    default:
+      return read_bool(v, s.checkUpdates);
   }
 }
 
@@ -100,7 +118,8 @@ std::expected<Settings, std::string> from_members(const Members& members) {
     if (!field) continue;
     if (seen[static_cast<size_t>(*field)]) return fail("duplicate field `" + key + "`");
     seen[static_cast<size_t>(*field)] = true;
-    if (auto read = read_field(*field, value, settings); !read) return std::unexpected(read.error());
+    if (auto read = read_field(*field, value, settings); !read)
+      return std::unexpected(read.error());
   }
   for (int field = 0; field < SETTINGS_REQUIRED_FIELDS; ++field) {
     if (!seen[static_cast<size_t>(field)]) {
@@ -218,7 +237,8 @@ std::expected<Settings, std::string> parse_settings(std::string_view text) {
   if (start == text.size()) return fail("EOF while parsing a value");
   if (text[start] != '{' && text[start] != '[') return fail("expected `{` or `[` at the start");
   StrictBuilder builder;
-  const bool parsed = Json::sax_parse(text.substr(start), &builder, nlohmann::json::input_format_t::json, true);
+  const bool parsed =
+      Json::sax_parse(text.substr(start), &builder, nlohmann::json::input_format_t::json, true);
   if (!parsed) return fail(builder.error.empty() ? "invalid JSON" : builder.error);
   if (builder.root.is_array()) return from_elements(builder.root);
   return from_members(builder.members);

@@ -2,9 +2,9 @@
 #include <iterator>
 #include <system_error>
 
-#include "core/system/folders.h"
 #include "core/ports/shell.h"
 #include "core/settings/settings.h"
+#include "core/system/folders.h"
 
 namespace orvane {
 

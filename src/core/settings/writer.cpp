@@ -82,7 +82,8 @@ void write_record(const Settings& s, const Layout& layout, std::string& out) {
 std::string format_json_number(double value) {
   if (!std::isfinite(value)) return "null";
   char buffer[64];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+  auto [end, ec] =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
   std::string text(buffer, end);
   std::string sign;
   if (!text.empty() && text[0] == '-') {

@@ -1,13 +1,14 @@
 #include "core/system/async_runtime.h"
 
-#include <asio/executor_work_guard.hpp>
-#include <asio/io_context.hpp>
-#include <asio/post.hpp>
-#include <asio/steady_timer.hpp>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <asio/executor_work_guard.hpp>
+#include <asio/io_context.hpp>
+#include <asio/post.hpp>
+#include <asio/steady_timer.hpp>
 
 namespace orvane {
 
@@ -38,7 +39,9 @@ AsyncRuntime::~AsyncRuntime() {
   for (auto& worker : impl_->workers) worker.join();
 }
 
-void AsyncRuntime::spawn(std::function<void()> task) { asio::post(impl_->context, std::move(task)); }
+void AsyncRuntime::spawn(std::function<void()> task) {
+  asio::post(impl_->context, std::move(task));
+}
 
 void AsyncRuntime::spawn_blocking(std::function<void()> task) {
   {

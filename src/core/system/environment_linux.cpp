@@ -39,7 +39,8 @@ void unset_env_var(std::string_view name) {
 std::vector<std::string> environment_snapshot() {
   std::vector<std::string> entries;
   std::lock_guard guard(environment_lock());
-  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) entries.emplace_back(*entry);
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
+    entries.emplace_back(*entry);
   return entries;
 }
 

@@ -1,9 +1,9 @@
 #include "platform/linux/credential_store_linux.h"
 
-#include <libsecret/secret.h>
-
 #include <memory>
 #include <string>
+
+#include <libsecret/secret.h>
 
 namespace orvane {
 namespace {
@@ -11,13 +11,19 @@ namespace {
 const SecretSchema* schema() {
   // The schema name is not matched, so that items written by other tools
   // under the same attributes are found.
-  static const SecretSchema value = {
-      "com.orvane.desktop.Credential",
-      SECRET_SCHEMA_DONT_MATCH_NAME,
-      {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
-       {"username", SECRET_SCHEMA_ATTRIBUTE_STRING},
-       {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  static const SecretSchema value = {"com.orvane.desktop.Credential",
+                                     SECRET_SCHEMA_DONT_MATCH_NAME,
+                                     {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                      {"username", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                      {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+                                     0,
+                                     nullptr,
+                                     nullptr,
+                                     nullptr,
+                                     nullptr,
+                                     nullptr,
+                                     nullptr,
+                                     nullptr};
   return &value;
 }
 
@@ -43,14 +49,18 @@ CredentialError failure_of(GError* raw) {
 void drop_foreign_items(const std::string& service, const std::string& user) {
   std::unique_ptr<GHashTable, decltype(&g_hash_table_unref)> attributes(
       g_hash_table_new(g_str_hash, g_str_equal), &g_hash_table_unref);
-  g_hash_table_insert(attributes.get(), const_cast<char*>("service"), const_cast<char*>(service.c_str()));
-  g_hash_table_insert(attributes.get(), const_cast<char*>("username"), const_cast<char*>(user.c_str()));
+  g_hash_table_insert(attributes.get(), const_cast<char*>("service"),
+                      const_cast<char*>(service.c_str()));
+  g_hash_table_insert(attributes.get(), const_cast<char*>("username"),
+                      const_cast<char*>(user.c_str()));
   GList* items = secret_service_search_sync(nullptr, schema(), attributes.get(),
-                                            static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL), nullptr, nullptr);
+                                            static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL),
+                                            nullptr, nullptr);
   for (GList* entry = items; entry != nullptr; entry = entry->next) {
     auto* item = static_cast<SecretItem*>(entry->data);
     std::unique_ptr<gchar, decltype(&g_free)> name(secret_item_get_schema_name(item), &g_free);
-    if (!name || std::string(name.get()) != schema()->name) secret_item_delete_sync(item, nullptr, nullptr);
+    if (!name || std::string(name.get()) != schema()->name)
+      secret_item_delete_sync(item, nullptr, nullptr);
   }
   g_list_free_full(items, g_object_unref);
 }
@@ -74,11 +84,12 @@ std::expected<void, CredentialError> SecretServiceStore::write(std::string_view 
   const std::string s(service), u(user), value(secret);
   const std::string label = u + "." + s;
   GError* error = nullptr;
-  const gboolean stored =
-      secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.c_str(),
-                                 nullptr, &error, "service", s.c_str(), "username", u.c_str(), nullptr);
+  const gboolean stored = secret_password_store_sync(
+      schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.c_str(), nullptr, &error, "service",
+      s.c_str(), "username", u.c_str(), nullptr);
   if (error != nullptr) return std::unexpected(failure_of(error));
-  if (!stored) return std::unexpected(CredentialError::failure("Secret Service: the item was not stored"));
+  if (!stored)
+    return std::unexpected(CredentialError::failure("Secret Service: the item was not stored"));
   drop_foreign_items(s, u);
   return {};
 }
@@ -87,8 +98,8 @@ std::expected<void, CredentialError> SecretServiceStore::remove(std::string_view
                                                                 std::string_view user) {
   const std::string s(service), u(user);
   GError* error = nullptr;
-  const gboolean removed = secret_password_clear_sync(schema(), nullptr, &error, "service", s.c_str(),
-                                                      "username", u.c_str(), nullptr);
+  const gboolean removed = secret_password_clear_sync(schema(), nullptr, &error, "service",
+                                                      s.c_str(), "username", u.c_str(), nullptr);
   if (error != nullptr) return std::unexpected(failure_of(error));
   if (!removed) return std::unexpected(CredentialError::no_entry());
   return {};

@@ -1,12 +1,12 @@
 #include "platform/linux/launcher_linux.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cerrno>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include "core/system/environment.h"
 

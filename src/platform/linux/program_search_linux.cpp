@@ -82,10 +82,13 @@ std::optional<std::filesystem::path> find_claude() {
 
 std::optional<LocatedCli> find_cursor_agent() {
   if (const auto folder = home()) {
-    const auto best = newest_cursor_version(
-        *folder / ".local" / "share" / "cursor-agent" / "versions", [](const std::filesystem::path& version) {
-          return program_if_present(version / "node").has_value() && is_file_entry(version / "index.js");
-        }).newest;
+    const auto best =
+        newest_cursor_version(*folder / ".local" / "share" / "cursor-agent" / "versions",
+                              [](const std::filesystem::path& version) {
+                                return program_if_present(version / "node").has_value() &&
+                                       is_file_entry(version / "index.js");
+                              })
+            .newest;
     if (best) return LocatedCli{*best / "node", {path_text(*best / "index.js")}};
   }
   if (auto found = find_on_path("cursor-agent")) return LocatedCli{*found, {}};

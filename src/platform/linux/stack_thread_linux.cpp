@@ -1,9 +1,9 @@
 #include "platform/linux/stack_thread_linux.h"
 
-#include <pthread.h>
-
 #include <cstring>
 #include <memory>
+
+#include <pthread.h>
 
 namespace orvane {
 namespace {
@@ -41,7 +41,8 @@ Status run_on_thread_with_stack(std::size_t stack_bytes, std::function<void()> w
   }
   auto owned = std::make_unique<std::function<void()>>(std::move(work));
   pthread_t thread{};
-  if (const int error = pthread_create(&thread, attributes.get(), thread_main, owned.get()); error != 0) {
+  if (const int error = pthread_create(&thread, attributes.get(), thread_main, owned.get());
+      error != 0) {
     return fail(std::strerror(error));
   }
   owned.release();  // the thread owns it now

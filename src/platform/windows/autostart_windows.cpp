@@ -1,6 +1,7 @@
+#include "platform/windows/autostart_windows.h"
+
 #include <windows.h>
 
-#include "platform/windows/autostart_windows.h"
 #include "platform/windows/wide_text.h"
 
 namespace orvane {
@@ -32,7 +33,8 @@ Status from_code(LSTATUS code) {
   return fail(system_error_text(static_cast<unsigned long>(code)));
 }
 
-Status write_value(const wchar_t* path, const wchar_t* name, DWORD type, const void* data, DWORD size) {
+Status write_value(const wchar_t* path, const wchar_t* name, DWORD type, const void* data,
+                   DWORD size) {
   RegKey key;
   LSTATUS code = RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
                                  key.out(), nullptr);
@@ -51,7 +53,8 @@ LSTATUS delete_value(const wchar_t* path, const wchar_t* name) {
 
 std::wstring run_value_data(const std::wstring& executable) { return L"\"" + executable + L"\" "; }
 
-RegistryAutostart::RegistryAutostart(std::wstring executable) : executable_(std::move(executable)) {}
+RegistryAutostart::RegistryAutostart(std::wstring executable)
+    : executable_(std::move(executable)) {}
 
 Status RegistryAutostart::enable() {
   const std::wstring data = run_value_data(executable_);

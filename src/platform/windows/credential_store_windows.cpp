@@ -1,10 +1,12 @@
-#include <windows.h>
-#include <wincred.h>
+#include "platform/windows/credential_store_windows.h"
 
 #include <cstring>
 #include <memory>
 
-#include "platform/windows/credential_store_windows.h"
+#include <windows.h>
+
+#include <wincred.h>
+
 #include "platform/windows/wide_text.h"
 
 namespace orvane {
@@ -41,7 +43,8 @@ std::expected<std::string, CredentialError> CredentialManagerStore::read(std::st
   if (!CredReadW(target.c_str(), CRED_TYPE_GENERIC, 0, &raw)) return std::unexpected(last_error());
   CredentialPtr credential(raw);
   const DWORD size = credential->CredentialBlobSize;
-  if (size % 2 != 0) return std::unexpected(CredentialError::failure("the stored secret is not UTF-16"));
+  if (size % 2 != 0)
+    return std::unexpected(CredentialError::failure("the stored secret is not UTF-16"));
   std::wstring text(size / 2, L'\0');
   if (size > 0) std::memcpy(text.data(), credential->CredentialBlob, size);
   auto utf8 = from_wide_strict(text);

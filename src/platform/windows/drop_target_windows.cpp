@@ -1,17 +1,18 @@
-#include <windows.h>
-
-#include <ole2.h>
-#include <oleidl.h>
-#include <shellapi.h>
+#include "platform/windows/drop_target_windows.h"
 
 #include <atomic>
 #include <new>
 #include <string>
 #include <vector>
 
+#include <windows.h>
+
+#include <ole2.h>
+#include <oleidl.h>
+#include <shellapi.h>
+
 #include "core/island/placement.h"
 #include "core/text/utf16.h"
-#include "platform/windows/drop_target_windows.h"
 
 namespace orvane {
 namespace {

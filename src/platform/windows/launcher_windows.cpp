@@ -1,9 +1,9 @@
 #include "platform/windows/launcher_windows.h"
 
-#include <windows.h>
-
 #include <string>
 #include <vector>
+
+#include <windows.h>
 
 #include "core/windows_rules/link_argument.h"
 #include "platform/windows/wide_text.h"
@@ -44,13 +44,14 @@ void RundllLauncher::open_link(std::string_view link) {
   const std::wstring folder = system_folder();
   if (folder.empty()) return;
   const std::wstring program = folder + L"\\rundll32.exe";
-  std::wstring command_line = L"\"" + program + L"\" url.dll,FileProtocolHandler " + to_wide(*argument);
+  std::wstring command_line =
+      L"\"" + program + L"\" url.dll,FileProtocolHandler " + to_wide(*argument);
 
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
-                      nullptr, nullptr, &startup, &process)) {
+  if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, FALSE,
+                      CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process)) {
     return;
   }
   OwnedHandle owned_process(process.hProcess);

@@ -8,8 +8,8 @@
 
 #include <windows.h>
 
-#include "core/windows_rules/command_line.h"
 #include "core/text/utf8.h"
+#include "core/windows_rules/command_line.h"
 #include "platform/windows/wide_text.h"
 
 namespace orvane {

@@ -6,7 +6,8 @@ namespace orvane {
 
 std::wstring to_wide(std::string_view utf8) {
   if (utf8.empty()) return {};
-  const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  const int size =
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
   std::wstring out(static_cast<size_t>(size), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), size);
   return out;
@@ -14,8 +15,9 @@ std::wstring to_wide(std::string_view utf8) {
 
 std::optional<std::string> from_wide_strict(std::wstring_view utf16) {
   if (utf16.empty()) return std::string();
-  const int size = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, utf16.data(),
-                                       static_cast<int>(utf16.size()), nullptr, 0, nullptr, nullptr);
+  const int size =
+      WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, utf16.data(),
+                          static_cast<int>(utf16.size()), nullptr, 0, nullptr, nullptr);
   if (size <= 0) return std::nullopt;
   std::string out(static_cast<size_t>(size), '\0');
   WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, utf16.data(), static_cast<int>(utf16.size()),

@@ -1,15 +1,15 @@
 // The pure rules behind the desktop shell: the tray menu, the capability
 // rule, the setup hook against a fake shell, and link quoting.
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
 #include "core/desktop/capabilities.h"
-#include "core/windows_rules/link_argument.h"
 #include "core/desktop/second_instance.h"
 #include "core/desktop/setup_hook.h"
 #include "core/desktop/tray_menu.h"
+#include "core/windows_rules/link_argument.h"
 #include "fakes/fake_shell.h"
 #include "support/temp_env.h"
 
@@ -27,12 +27,13 @@ TEST(TrayMenu, EntriesInDisplayOrder) {
   const auto item = TrayMenuEntry::item;
   const Case cases[] = {
       {std::nullopt,
-       {item("open", "Open Orvane"), sep, item("setup", "AI 연결 설정…"), item("settings", "Settings…"),
-        item("donate", "Orvane 후원하기…"), item("pause", "Pause"), sep, item("quit", "Quit")}},
+       {item("open", "Open Orvane"), sep, item("setup", "AI 연결 설정…"),
+        item("settings", "Settings…"), item("donate", "Orvane 후원하기…"), item("pause", "Pause"),
+        sep, item("quit", "Quit")}},
       {"1.0.3",
-       {item("open", "Open Orvane"), item("update", "새 버전 1.0.3 받기…"), sep, item("setup", "AI 연결 설정…"),
-        item("settings", "Settings…"), item("donate", "Orvane 후원하기…"), item("pause", "Pause"), sep,
-        item("quit", "Quit")}},
+       {item("open", "Open Orvane"), item("update", "새 버전 1.0.3 받기…"), sep,
+        item("setup", "AI 연결 설정…"), item("settings", "Settings…"),
+        item("donate", "Orvane 후원하기…"), item("pause", "Pause"), sep, item("quit", "Quit")}},
   };
   for (const Case& c : cases) EXPECT_EQ(build_tray_menu(c.version), c.expected);
 }
@@ -99,7 +100,8 @@ TEST(Capabilities, WindowsOriginsAndFunctions) {
     SCOPED_TRACE(std::string(c.label) + (c.app_origin ? " own origin" : " other origin"));
     EXPECT_EQ(commands_allowed(c.label, c.app_origin), c.commands);
     EXPECT_EQ(page_function_allowed(c.label, c.app_origin, PageFunction::ListenEvents), c.events);
-    EXPECT_EQ(page_function_allowed(c.label, c.app_origin, PageFunction::OpenFileDialog), c.file_dialog);
+    EXPECT_EQ(page_function_allowed(c.label, c.app_origin, PageFunction::OpenFileDialog),
+              c.file_dialog);
   }
 }
 
@@ -178,14 +180,16 @@ TEST_F(SetupApp, BuildsTrayWindowsAndIslandInOrder) {
   EXPECT_EQ(shell.tray_menus["orvane"], build_tray_menu(std::nullopt));
   EXPECT_EQ(shell.tray_tooltips["orvane"], "Orvane");
   const std::vector<std::string> first_calls(shell.calls.begin(), shell.calls.begin() + 4);
-  EXPECT_EQ(first_calls, (std::vector<std::string>{"create_tray orvane", "create_window settings",
-                                                   "create_window setup", "create_window webchat"}));
+  EXPECT_EQ(first_calls,
+            (std::vector<std::string>{"create_tray orvane", "create_window settings",
+                                      "create_window setup", "create_window webchat"}));
   const auto& settings = *shell.windows["settings"].spec;
   EXPECT_EQ(settings.page, "settings.html");
   EXPECT_EQ(settings.title, "Settings — Orvane");
   EXPECT_EQ(std::make_pair(settings.width, settings.height), std::make_pair(560.0, 680.0));
   EXPECT_EQ(std::make_pair(settings.min_width, settings.min_height), std::make_pair(460.0, 480.0));
-  EXPECT_TRUE(settings.hide_on_close && settings.centered && settings.resizable && !settings.visible);
+  EXPECT_TRUE(settings.hide_on_close && settings.centered && settings.resizable &&
+              !settings.visible);
   const auto& setup = *shell.windows["setup"].spec;
   EXPECT_EQ(setup.title, "Orvane 시작하기");
   EXPECT_EQ(std::make_pair(setup.min_width, setup.min_height), std::make_pair(400.0, 480.0));

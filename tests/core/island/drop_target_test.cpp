@@ -1,6 +1,7 @@
+#include "core/island/drop_target.h"
+
 #include <gtest/gtest.h>
 
-#include "core/island/drop_target.h"
 #include "core/island/file_urls.h"
 #include "core/text/utf16.h"
 #include "fakes/fake_shell.h"
@@ -118,9 +119,13 @@ TEST(Utf16, LossyConversion) {
       {"ascii path", u"C:\\a b\\c.txt", "C:\\a b\\c.txt"},
       {"two- and three-byte forms", u"\u00e9\u0800\uffff", "\xc3\xa9\xe0\xa0\x80\xef\xbf\xbf"},
       {"korean", u"문서.txt", "문서.txt"},
-      {"pair joined", u"a\U0001F600b", "a\xf0\x9f\x98\x80" "b"},
+      {"pair joined", u"a\U0001F600b",
+       "a\xf0\x9f\x98\x80"
+       "b"},
       {"highest pair", u"\U0010FFFF", "\xf4\x8f\xbf\xbf"},
-      {"lone high", std::u16string{u'a', char16_t(0xD83D), u'b'}, "a\xef\xbf\xbd" "b"},
+      {"lone high", std::u16string{u'a', char16_t(0xD83D), u'b'},
+       "a\xef\xbf\xbd"
+       "b"},
       {"lone low", std::u16string{char16_t(0xDE00), u'x'}, "\xef\xbf\xbdx"},
       {"high at the end", std::u16string{u'x', char16_t(0xD800)}, "x\xef\xbf\xbd"},
       {"two highs then low", std::u16string{char16_t(0xD83D), char16_t(0xD83D), char16_t(0xDE00)},

@@ -1,8 +1,9 @@
-#include <gtest/gtest.h>
+#include "core/island/placement.h"
 
 #include <thread>
 
-#include "core/island/placement.h"
+#include <gtest/gtest.h>
+
 #include "fakes/fake_shell.h"
 
 namespace orvane {
@@ -10,7 +11,8 @@ namespace {
 
 using testing::FakeShell;
 
-Display display(std::int32_t x, std::int32_t y, std::uint32_t w, std::uint32_t h, double scale = 1.0) {
+Display display(std::int32_t x, std::int32_t y, std::uint32_t w, std::uint32_t h,
+                double scale = 1.0) {
   return Display{std::nullopt, x, y, w, h, scale};
 }
 
@@ -20,8 +22,12 @@ TEST(IslandSize, RoundsHalvesAwayAndClamps) {
     bool collapsed;
     PhysicalSize expected;
   } cases[] = {
-      {1.0, false, {720, 320}}, {1.0, true, {240, 6}},     {1.5, false, {1080, 480}},
-      {1.5, true, {360, 9}},    {1.25, true, {300, 8}},    {0.0, true, {1, 1}},
+      {1.0, false, {720, 320}},
+      {1.0, true, {240, 6}},
+      {1.5, false, {1080, 480}},
+      {1.5, true, {360, 9}},
+      {1.25, true, {300, 8}},
+      {0.0, true, {1, 1}},
       {1e12, false, {4294967295u, 4294967295u}},
   };
   for (const auto& c : cases) {
@@ -51,9 +57,9 @@ TEST_F(ResolveMonitor, TableOfPointerPositions) {
     std::int32_t expected_x;
   } cases[] = {
       {"cursor", PointerPosition{-1.0, 10}, -1920},
-      {"cursor", PointerPosition{0.0, 10}, 0},         // right edge of the left display
-      {"cursor", PointerPosition{-1920, 0}, -1920},    // left and top edges are inside
-      {"cursor", PointerPosition{-100, 1080}, 0},      // below every display: primary
+      {"cursor", PointerPosition{0.0, 10}, 0},       // right edge of the left display
+      {"cursor", PointerPosition{-1920, 0}, -1920},  // left and top edges are inside
+      {"cursor", PointerPosition{-100, 1080}, 0},    // below every display: primary
       {"cursor", std::nullopt, 0},
       {"Cursor", PointerPosition{-1.0, 10}, 0},
       {"primary", PointerPosition{-1.0, 10}, 0},
@@ -83,9 +89,9 @@ TEST(PlaceIsland, SizePositionSizeOnTopInThatOrder) {
   shell.primary = shell.display_list[0];
   shell.windows["island"] = {};
   place_island(shell, "primary", false);
-  EXPECT_EQ(shell.calls,
-            (std::vector<std::string>{"island set_size 1080x480", "island set_position 740,0",
-                                      "island set_size 1080x480", "island set_always_on_top true"}));
+  EXPECT_EQ(shell.calls, (std::vector<std::string>{
+                             "island set_size 1080x480", "island set_position 740,0",
+                             "island set_size 1080x480", "island set_always_on_top true"}));
   shell.calls.clear();
   place_island(shell, "primary", true);
   EXPECT_EQ(shell.calls.front(), "island set_size 360x9");

@@ -1,10 +1,11 @@
-#include <gtest/gtest.h>
+#include "core/island/watcher.h"
 
 #include <chrono>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 #include "core/island/placement.h"
-#include "core/island/watcher.h"
 #include "fakes/fake_shell.h"
 #include "support/temp_env.h"
 

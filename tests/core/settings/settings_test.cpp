@@ -1,8 +1,9 @@
-#include <gtest/gtest.h>
+#include "core/settings/settings.h"
 
 #include <random>
 
-#include "core/settings/settings.h"
+#include <gtest/gtest.h>
+
 #include "support/temp_env.h"
 
 namespace orvane {
@@ -48,11 +49,12 @@ TEST(SettingsWriter, CompactFormHasNoBlanks) {
 
 TEST(SettingsWriter, NumbersInShortestRoundTripForm) {
   const std::pair<double, const char*> cases[] = {
-      {15, "15.0"},        {0.12, "0.12"},       {0, "0.0"},          {-0.0, "-0.0"},
-      {30, "30.0"},        {1e15, "1000000000000000.0"},               {1e16, "1e16"},
-      {1.5e16, "1.5e16"},  {123456.789, "123456.789"},                 {0.001, "0.001"},
-      {1e-5, "0.00001"},  {1e-6, "1e-6"},      {1.5e-7, "1.5e-7"},   {-2.5, "-2.5"},      {0.1 + 0.2, "0.30000000000000004"},
-      {1e300, "1e300"},    {5e-324, "5e-324"},   {1.7976931348623157e308, "1.7976931348623157e308"},
+      {15, "15.0"},       {0.12, "0.12"},     {0, "0.0"},
+      {-0.0, "-0.0"},     {30, "30.0"},       {1e15, "1000000000000000.0"},
+      {1e16, "1e16"},     {1.5e16, "1.5e16"}, {123456.789, "123456.789"},
+      {0.001, "0.001"},   {1e-5, "0.00001"},  {1e-6, "1e-6"},
+      {1.5e-7, "1.5e-7"}, {-2.5, "-2.5"},     {0.1 + 0.2, "0.30000000000000004"},
+      {1e300, "1e300"},   {5e-324, "5e-324"}, {1.7976931348623157e308, "1.7976931348623157e308"},
   };
   for (const auto& [value, text] : cases) {
     EXPECT_EQ(format_json_number(value), text) << value;
@@ -85,15 +87,17 @@ TEST(SettingsReader, TableOfInputs) {
       {"second value", "{" + seven + "}{}", "parse error"},
       {"string is no bool", R"({"soundEnabled":"true"})", "invalid type"},
       {"integer is no bool", R"({"soundEnabled":1})", "invalid type"},
-      {"list of numbers", "{" + seven.substr(0, seven.find("\"activeIntegrations\"")) +
-                              R"("activeIntegrations":[1],"screen":"a","autostart":true})",
+      {"list of numbers",
+       "{" + seven.substr(0, seven.find("\"activeIntegrations\"")) +
+           R"("activeIntegrations":[1],"screen":"a","autostart":true})",
        "invalid type"},
       {"connection value number", "{" + seven + R"(,"connections":{"claude":1}})", "invalid type"},
       {"array form", R"([true, 0.5, 10, 200, [], "cursor", false])", ""},
       {"array of eleven", R"([true,0.5,10,200,[],"cursor",false,"m",true,{},false])", ""},
       {"short array", R"([true, 0.5, 10, 200, [], "cursor"])",
        "invalid length 6, expected struct Settings with 11 elements"},
-      {"long array", R"([true,0.5,10,200,[],"cursor",false,"m",true,{},false,1])", "invalid length 12"},
+      {"long array", R"([true,0.5,10,200,[],"cursor",false,"m",true,{},false,1])",
+       "invalid length 12"},
       {"a string", R"("settings")", "expected"},
       {"nothing", "  ", "EOF"},
       {"invalid utf-8 in a string", "{" + seven + ",\"model\":\"\xFF\"}", "parse error"},
@@ -106,7 +110,8 @@ TEST(SettingsReader, TableOfInputs) {
       EXPECT_TRUE(result.has_value()) << c.name << ": " << result.error();
     } else {
       ASSERT_FALSE(result.has_value()) << c.name;
-      EXPECT_NE(result.error().find(c.error), std::string::npos) << c.name << ": " << result.error();
+      EXPECT_NE(result.error().find(c.error), std::string::npos)
+          << c.name << ": " << result.error();
     }
   }
 }
@@ -165,7 +170,9 @@ TEST(SettingsReader, ValueReaderFollowsTheSameRules) {
   value["autostart"] = nullptr;
   EXPECT_FALSE(deserialize_settings(value));
   EXPECT_FALSE(deserialize_settings(nlohmann::json("text")));
-  EXPECT_EQ(deserialize_settings(nlohmann::ordered_json::parse("[true,1,2,3,[],\"p\",false]"))->soundVolume, 1.0);
+  EXPECT_EQ(deserialize_settings(nlohmann::ordered_json::parse("[true,1,2,3,[],\"p\",false]"))
+                ->soundVolume,
+            1.0);
 }
 
 TEST(SettingsReader, ArbitraryBytesGiveARecordOrAnError) {
@@ -180,9 +187,14 @@ TEST(SettingsReader, ArbitraryBytesGiveARecordOrAnError) {
       for (int e = 0; e < edits && !text.empty(); ++e) {
         const size_t at = random() % text.size();
         switch (random() % 3) {
-          case 0: text[at] = static_cast<char>(random() % 256); break;
-          case 1: text.erase(at, 1 + random() % 8); break;
-          default: text.insert(at, 1, alphabet[random() % alphabet.size()]);
+          case 0:
+            text[at] = static_cast<char>(random() % 256);
+            break;
+          case 1:
+            text.erase(at, 1 + random() % 8);
+            break;
+          default:
+            text.insert(at, 1, alphabet[random() % alphabet.size()]);
         }
       }
     } else {
@@ -221,7 +233,8 @@ TEST_F(SettingsFile, WriteReplacesTheFileAndLeavesNoTemporary) {
   ASSERT_TRUE(write_settings(custom_settings()));
   EXPECT_EQ(read_file(settings_path()), read_file(ORVANE_TEST_DATA "/settings-custom.json"));
   int entries = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folders.roaming() / "Orvane")) {
+  for ([[maybe_unused]] const auto& entry :
+       std::filesystem::directory_iterator(folders.roaming() / "Orvane")) {
     ++entries;
   }
   EXPECT_EQ(entries, 1);

@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
+#include "core/system/async_runtime.h"
 
 #include <atomic>
 #include <future>
 #include <latch>
 
-#include "core/system/async_runtime.h"
+#include <gtest/gtest.h>
 
 namespace orvane {
 namespace {

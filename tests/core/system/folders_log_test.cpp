@@ -1,12 +1,12 @@
-#include <gtest/gtest.h>
-
 #include <regex>
 #include <thread>
 
-#include "core/system/folders.h"
-#include "core/system/log.h"
+#include <gtest/gtest.h>
+
 #include "core/settings/migration.h"
 #include "core/settings/settings.h"
+#include "core/system/folders.h"
+#include "core/system/log.h"
 #include "support/temp_env.h"
 
 namespace orvane {
@@ -44,7 +44,8 @@ TEST(Log, AppendsLinesAndStartsOverPastTheLimit) {
   const fs::path log = folders.local() / "Orvane" / "orvane.log";
   write_log_str("first");
   write_log("second");
-  const std::regex line(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} first\n\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} second\n)");
+  const std::regex line(
+      R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} first\n\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} second\n)");
   EXPECT_TRUE(std::regex_match(read_file(log), line)) << read_file(log);
 
   write_file(log, std::string(LOG_SIZE_LIMIT, 'x'));
@@ -100,7 +101,8 @@ TEST_F(Migration, MovesTheRoamingCandidateFirstAndRemovesItsEmptyFolder) {
   EXPECT_EQ(read_file(settings_path()), "A");
   EXPECT_FALSE(fs::exists(former_roaming().parent_path()));
   EXPECT_EQ(read_file(former_local()), "B");
-  EXPECT_NE(log().find("moved settings from " + former_roaming().string() + "\n"), std::string::npos);
+  EXPECT_NE(log().find("moved settings from " + former_roaming().string() + "\n"),
+            std::string::npos);
 }
 
 TEST_F(Migration, NothingMovesWhenTheCurrentFileExists) {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "agents/ai.h"
+#include "agents/locate.h"
 #include "core/text/utf8.h"
 
 namespace orvane {
@@ -43,19 +43,19 @@ struct RunnerTexts {
   std::string_view no_answer;
 };
 
-RunnerTexts texts_of(CliRunner runner) {
-  switch (runner) {
-    case CliRunner::Codex:
+RunnerTexts texts_of(AgentProgram program) {
+  switch (program) {
+    case AgentProgram::Codex:
       return {"ChatGPT 사용 한도를 넘었어요. 한도가 풀린 뒤 다시 시도해 주세요.\n",
               "ChatGPT(Codex)에 로그인되어 있지 않아요. 터미널에서 codex login 으로 로그인해 "
               "주세요.",
               "ChatGPT(Codex) 오류: ", "ChatGPT(Codex)가 응답 없이 종료됐어요."};
-    case CliRunner::Cursor:
+    case AgentProgram::Cursor:
       return {"Cursor 사용 한도를 넘었어요. 한도가 풀린 뒤 다시 시도해 주세요.\n",
               "Cursor에 로그인되어 있지 않아요. 터미널에서 cursor-agent login 으로 로그인해 "
               "주세요.",
               "Cursor 오류: ", "Cursor가 응답 없이 종료됐어요."};
-    case CliRunner::Copilot:
+    case AgentProgram::Copilot:
       break;
   }
   return {"Copilot 이번 달 한도 초과예요. 다음 달에 다시 쓸 수 있어요.\n",
@@ -86,6 +86,13 @@ std::vector<std::filesystem::path> attachment_dirs(
   return folders;
 }
 
+void add_dir_args(std::vector<std::string>& args, const std::vector<std::filesystem::path>& paths) {
+  for (const auto& folder : attachment_dirs(paths)) {
+    args.push_back("--add-dir");
+    args.push_back(path_text(folder));
+  }
+}
+
 std::string_view trim_start(std::string_view text) {
   while (const std::size_t n = space_at_start(text)) text.remove_prefix(n);
   return text;
@@ -107,13 +114,6 @@ std::string lower_text(std::string_view text) {
 
 std::string error_snippet(std::string_view text) {
   return first_scalars(trim_text(text), SNIPPET_LENGTH);
-}
-
-std::optional<nlohmann::json> parse_json_line(std::string_view line) {
-  const std::string_view text = trim_text(line);
-  nlohmann::json value = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
-  if (value.is_discarded()) return std::nullopt;
-  return value;
 }
 
 std::vector<std::string_view> output_lines(std::string_view text) {
@@ -145,8 +145,8 @@ std::string fallback_error_text(std::string_view stdout_text, std::string_view s
   return text;
 }
 
-std::string cli_failure_text(CliRunner runner, std::string_view error_text) {
-  const RunnerTexts texts = texts_of(runner);
+std::string cli_failure_text(AgentProgram program, std::string_view error_text) {
+  const RunnerTexts texts = texts_of(program);
   const std::string lower = lower_text(error_text);
   if (holds_any(lower, QUOTA_MARKERS)) {
     return std::string(texts.usage_limit) + error_snippet(error_text);

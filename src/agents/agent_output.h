@@ -2,12 +2,9 @@
 
 #include <array>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace orvane {
 
@@ -15,12 +12,11 @@ namespace orvane {
 // already listed (compared component by component) left out, a path without a
 // parent contributing nothing. Each becomes one "--add-dir" pair.
 std::vector<std::filesystem::path> attachment_dirs(const std::vector<std::filesystem::path>& paths);
+// Appends "--add-dir" and the folder for each of attachment_dirs(paths).
+void add_dir_args(std::vector<std::string>& args, const std::vector<std::filesystem::path>& paths);
 
 // The text trimmed at both ends and cut after its first 300 characters.
 std::string error_snippet(std::string_view text);
-
-// One output line, trimmed, as a JSON value of any kind; none when it is not JSON.
-std::optional<nlohmann::json> parse_json_line(std::string_view line);
 
 // White space (Unicode's) removed at both ends, or at the start only.
 std::string_view trim_text(std::string_view text);
@@ -43,11 +39,12 @@ inline constexpr std::array<std::string_view, 9> LOGIN_MARKERS = {
     "not logged in", "log in",      "login",   "logged out", "unauthorized",
     "401",           "authenticat", "no auth", "sign in"};
 
-enum class CliRunner { Codex, Cursor, Copilot };
+// The agent programs whose failures share one reading (Claude Code has its own).
+enum class AgentProgram { Codex, Cursor, Copilot };
 
-// The user-facing text for a run of the runner that gave no answer: the
+// The user-facing text for a run of the program that gave no answer: the
 // usage-limit text, the login text, the error prefix with the snippet, or the
 // no-answer text, tested in that order.
-std::string cli_failure_text(CliRunner runner, std::string_view error_text);
+std::string cli_failure_text(AgentProgram program, std::string_view error_text);
 
 }  // namespace orvane

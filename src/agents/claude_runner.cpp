@@ -1,5 +1,6 @@
 #include <chrono>
 
+#include "agents/agent_json.h"
 #include "agents/agent_output.h"
 #include "agents/agent_runners.h"
 #include "agents/cli_runner.h"
@@ -62,12 +63,6 @@ Record find_record(std::string_view output) {
   return {};
 }
 
-std::optional<std::string> text_field(const nlohmann::json& object, std::string_view key) {
-  const auto found = object.find(key);
-  if (found == object.end() || !found->is_string()) return std::nullopt;
-  return found->get<std::string>();
-}
-
 }  // namespace
 
 std::string claude_model_argument(std::string_view model) {
@@ -123,10 +118,7 @@ AgentOutcome run_claude(ProcessRunner& runner, const AgentRequest& request, std:
                   "--permission-mode", "dontAsk",
                   "--permission-prompts", "none"};
   // clang-format on
-  for (const auto& folder : attachment_dirs(request.attachments)) {
-    command.args.push_back("--add-dir");
-    command.args.push_back(path_text(folder));
-  }
+  add_dir_args(command.args, request.attachments);
   if (request.session_id) {
     command.args.push_back("--resume");
     command.args.push_back(*request.session_id);
@@ -146,8 +138,7 @@ AgentOutcome run_claude(ProcessRunner& runner, const AgentRequest& request, std:
 
   // 7. Read it.
   const std::string answer(trim_text(text_field(record.value, "result").value_or("")));
-  const auto is_error = record.value.find("is_error");
-  if (is_error != record.value.end() && is_error->is_boolean() && is_error->get<bool>()) {
+  if (true_field(record.value, "is_error")) {
     if (request.session_id && answer.find("No conversation found") != std::string::npos) {
       return SessionLost{};
     }

@@ -1,10 +1,7 @@
 #include "app/run.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <optional>
-
-#include <unistd.h>
 
 #include "agents/chat_state.h"
 #include "agents/locate.h"
@@ -17,10 +14,7 @@
 #include "core/desktop/tray_menu.h"
 #include "core/island/watcher.h"
 #include "core/system/async_runtime.h"
-#include "platform/linux/autostart_linux.h"
-#include "platform/linux/credential_store_linux.h"
-#include "platform/linux/launcher_linux.h"
-#include "platform/linux/stack_thread_linux.h"
+#include "platform/platform.h"
 #include "shell/desktop_shell.h"
 
 namespace orvane {
@@ -35,22 +29,18 @@ constexpr std::size_t CONTEXT_STACK_BYTES = 8u * 1024 * 1024;
   std::_Exit(FATAL_EXIT);
 }
 
-std::filesystem::path own_executable() {
-  std::error_code error;
-  auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::filesystem::path("orvane") : path;
-}
-
 }  // namespace
 
 int run() {
-  // 1. to 4. The former name's settings and keys, the settings, the island control.
-  SecretServiceStore credentials;
+  // The system's adapters, kept until the process ends.
+  const Platform platform = make_platform([](std::string_view name) { return find_on_path(name); });
+  CredentialStore& credentials = *platform.credentials;
+  Autostart& autostart = *platform.autostart;
+  Launcher& launcher = *platform.launcher;
+  // The former name's settings and keys, the settings, the island control.
   const StartState state = prepare_start(credentials);
 
-  // 5. The shell's facilities, the managed state, the command handler and the setup hook.
-  XdgAutostart autostart(own_executable());
-  XdgOpenLauncher launcher([](std::string_view name) { return find_on_path(name); });
+  // The managed state, the command handler and the setup hook.
   Shared shared(state.settings, state.island);
   Chat chat;
   Latest latest;
@@ -78,7 +68,7 @@ int run() {
   config.setup = [&](Shell& shell) {
     command_context.emplace(
         CommandContext{shell, shared, chat, latest, credentials, autostart, launcher, runtime});
-    dispatch = make_command_handler(*command_context);
+    dispatch = make_command_handler(*command_context, builtin_command_table());
     SetupHooks hooks;
     hooks.on_tray_menu = [&shell, &launcher, &tray_actions](const std::string& id) {
       on_tray_menu(shell, launcher, tray_actions, id);
@@ -94,7 +84,7 @@ int run() {
 
   config.before_shut_down = [&watcher] { watcher = std::jthread(); };
 
-  // 6. The application context, built on a thread with an 8 MiB stack.
+  // The application context, built on a thread with an 8 MiB stack.
   std::optional<AppContext> context;
   if (auto built = run_on_thread_with_stack(CONTEXT_STACK_BYTES,
                                             [&context] { context = build_app_context(); });
@@ -104,7 +94,7 @@ int run() {
   if (!context) fatal("the application context could not be built");
   config.context = std::move(*context);
 
-  // 7. The event loop, until the program exits.
+  // The event loop, until the program exits.
   const auto code = run_desktop_shell(std::move(config));
   if (!code) fatal("error while running Orvane: " + code.error());
   // Nothing is cancelled: work still running on the async runtime (an agent

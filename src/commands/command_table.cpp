@@ -1,7 +1,8 @@
 #include "commands/command_table.h"
 
-#include "commands/agent_key_commands.h"
+#include "commands/chat_commands.h"
 #include "commands/file_intake.h"
+#include "commands/secret_commands.h"
 #include "commands/shell_commands.h"
 #include "core/desktop/links.h"
 #include "core/desktop/window_ops.h"
@@ -42,9 +43,7 @@ CommandTable make_builtin_table() {
   add(command(
       "log_line", Run::Main, [](Context&, const std::string& m) { log_line(m); },
       Arg<std::string>{"message"}));
-  add(command(
-      "set_paused", Run::Main, [](Context&, bool paused) { set_paused(paused); },
-      Arg<bool>{"paused"}));
+  add(command("set_paused", Run::Main, set_paused, Arg<bool>{"paused"}));
   add(command(
       "open_url", Run::Main, [](Context& c, const std::string& url) { open_url(c.launcher, url); },
       Arg<std::string>{"url"}));

@@ -48,18 +48,10 @@ bool dispatch_command(const CommandTable& table, CommandContext& context, Comman
   return true;
 }
 
-bool dispatch_command(CommandContext& context, CommandCall call, ReplyFn reply) {
-  return dispatch_command(builtin_command_table(), context, std::move(call), std::move(reply));
-}
-
 CommandHandler make_command_handler(CommandContext& context, const CommandTable& table) {
   return [&context, &table](CommandCall call, ReplyFn reply) {
     (void)dispatch_command(table, context, std::move(call), std::move(reply));
   };
-}
-
-CommandHandler make_command_handler(CommandContext& context) {
-  return make_command_handler(context, builtin_command_table());
 }
 
 }  // namespace orvane

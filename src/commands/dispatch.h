@@ -16,11 +16,9 @@ std::string command_not_found_text(std::string_view name);
 // found". The reply is called exactly once in every case. Main thread.
 bool dispatch_command(const CommandTable& table, CommandContext& context, CommandCall call,
                       ReplyFn reply);
-bool dispatch_command(CommandContext& context, CommandCall call, ReplyFn reply);
 
-// The handler the page bridge calls for every call; the context (and the
-// table) must outlive it and every task it starts.
-CommandHandler make_command_handler(CommandContext& context);
+// The handler the page bridge calls for every call; the context and the table
+// must outlive it and every task it starts.
 CommandHandler make_command_handler(CommandContext& context, const CommandTable& table);
 
 }  // namespace orvane

@@ -108,6 +108,6 @@ void quit_app(CommandContext& context) { context.shell.request_exit(0); }
 
 void log_line(const std::string& message) { write_log("ui  " + message); }
 
-void set_paused(bool paused) { PAUSED.store(paused); }
+void set_paused(CommandContext& context, bool paused) { context.shared.paused.store(paused); }
 
 }  // namespace orvane

@@ -46,6 +46,6 @@ void focus_window(CommandContext& context, bool focused);
 void reposition(CommandContext& context);
 void quit_app(CommandContext& context);
 void log_line(const std::string& message);
-void set_paused(bool paused);
+void set_paused(CommandContext& context, bool paused);
 
 }  // namespace orvane

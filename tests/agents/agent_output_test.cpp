@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "agents/agent_json.h"
 #include "agents/agent_runners.h"
 
 namespace orvane {
@@ -43,32 +44,32 @@ TEST(OutputLines, SplitAtLineFeeds) {
 
 TEST(CliFailureText, UsageLimitThenLoginThenErrorThenNoAnswer) {
   struct Case {
-    CliRunner runner;
+    AgentProgram program;
     std::string error;
     std::string text;
   };
   const Case cases[] = {
-      {CliRunner::Codex, "Quota exceeded, please log in",
+      {AgentProgram::Codex, "Quota exceeded, please log in",
        "ChatGPT 사용 한도를 넘었어요. 한도가 풀린 뒤 다시 시도해 주세요.\nQuota exceeded, please "
        "log in"},
-      {CliRunner::Cursor, "  error 4290 ",
+      {AgentProgram::Cursor, "  error 4290 ",
        "Cursor 사용 한도를 넘었어요. 한도가 풀린 뒤 다시 시도해 주세요.\nerror 4290"},
-      {CliRunner::Copilot, "Premium request limit",
+      {AgentProgram::Copilot, "Premium request limit",
        "Copilot 이번 달 한도 초과예요. 다음 달에 다시 쓸 수 있어요.\nPremium request limit"},
-      {CliRunner::Codex, "401 Unauthorized",
+      {AgentProgram::Codex, "401 Unauthorized",
        "ChatGPT(Codex)에 로그인되어 있지 않아요. 터미널에서 codex login 으로 로그인해 주세요."},
-      {CliRunner::Cursor, "Please Sign In first",
+      {AgentProgram::Cursor, "Please Sign In first",
        "Cursor에 로그인되어 있지 않아요. 터미널에서 cursor-agent login 으로 로그인해 주세요."},
-      {CliRunner::Copilot, "You are not logged in",
+      {AgentProgram::Copilot, "You are not logged in",
        "Copilot에 로그인되어 있지 않아요. 터미널에서 copilot login 으로 로그인해 주세요."},
-      {CliRunner::Codex, " something broke \n", "ChatGPT(Codex) 오류: something broke"},
-      {CliRunner::Cursor, "bad", "Cursor 오류: bad"},
-      {CliRunner::Copilot, "bad", "Copilot 오류: bad"},
-      {CliRunner::Codex, " \n\t", "ChatGPT(Codex)가 응답 없이 종료됐어요."},
-      {CliRunner::Cursor, "\n", "Cursor가 응답 없이 종료됐어요."},
-      {CliRunner::Copilot, "", "Copilot이 응답 없이 종료됐어요."},
+      {AgentProgram::Codex, " something broke \n", "ChatGPT(Codex) 오류: something broke"},
+      {AgentProgram::Cursor, "bad", "Cursor 오류: bad"},
+      {AgentProgram::Copilot, "bad", "Copilot 오류: bad"},
+      {AgentProgram::Codex, " \n\t", "ChatGPT(Codex)가 응답 없이 종료됐어요."},
+      {AgentProgram::Cursor, "\n", "Cursor가 응답 없이 종료됐어요."},
+      {AgentProgram::Copilot, "", "Copilot이 응답 없이 종료됐어요."},
   };
-  for (const Case& c : cases) EXPECT_EQ(cli_failure_text(c.runner, c.error), c.text) << c.error;
+  for (const Case& c : cases) EXPECT_EQ(cli_failure_text(c.program, c.error), c.text) << c.error;
 }
 
 TEST(ClaudeTexts, ModelAndErrorClasses) {

@@ -1,9 +1,10 @@
+#include "agents/locate_windows_rules.h"
+
 #include <map>
 
 #include <gtest/gtest.h>
 
 #include "agents/locate.h"
-#include "agents/windows_search_rules.h"
 #include "support/temp_env.h"
 
 namespace orvane {

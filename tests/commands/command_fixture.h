@@ -30,18 +30,17 @@ class CommandFixture : public ::testing::Test {
     shell.windows["island"] = {};
     shell.windows["settings"] = {};
     shell.windows["setup"] = {};
-    PAUSED.store(false);
   }
-  ~CommandFixture() override { PAUSED.store(false); }
 
   // Dispatches a main-thread command and returns its one reply.
   CommandResult call(const std::string& name, Json args = Json::object()) {
     int replies = 0;
     CommandResult result = std::unexpected(std::string("no reply"));
-    dispatch_command(context, CommandCall{"island", name, std::move(args)}, [&](CommandResult r) {
-      ++replies;
-      result = std::move(r);
-    });
+    dispatch_command(builtin_command_table(), context, CommandCall{"island", name, std::move(args)},
+                     [&](CommandResult r) {
+                       ++replies;
+                       result = std::move(r);
+                     });
     EXPECT_EQ(replies, 1) << name;
     return result;
   }

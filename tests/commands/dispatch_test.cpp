@@ -121,7 +121,7 @@ TEST_F(CommandFixture, ABadArgumentRunsNoBody) {
       call("set_island_rect", {{"x", 1}, {"y", 2}, {"width", 3}, {"height", "4"}}).has_value());
   EXPECT_EQ(shared.island->rect, IslandRect{});
   EXPECT_FALSE(call("set_paused", {{"paused", "true"}}).has_value());
-  EXPECT_FALSE(PAUSED.load());
+  EXPECT_FALSE(shared.paused.load());
   // The key is read first and passes; the missing value stops the call.
   EXPECT_EQ(call("secret_set", {{"key", "github-token"}}).error(),
             "invalid args `value` for command `secret_set`: missing field `value`");
@@ -131,10 +131,10 @@ TEST_F(CommandFixture, ABadArgumentRunsNoBody) {
 TEST_F(CommandFixture, DispatchAnswersWhetherTheNameIsKnown) {
   int replies = 0;
   const auto count = [&](CommandResult) { ++replies; };
-  EXPECT_TRUE(
-      dispatch_command(context, CommandCall{"island", "donate_url", Json::object()}, count));
-  EXPECT_FALSE(
-      dispatch_command(context, CommandCall{"island", "DONATE_URL", Json::object()}, count));
+  EXPECT_TRUE(dispatch_command(builtin_command_table(), context,
+                               CommandCall{"island", "donate_url", Json::object()}, count));
+  EXPECT_FALSE(dispatch_command(builtin_command_table(), context,
+                                CommandCall{"island", "DONATE_URL", Json::object()}, count));
   EXPECT_EQ(replies, 2);
 }
 
@@ -337,11 +337,11 @@ TEST_F(CommandFixture, ThousandsOfRandomCallsEachGetExactlyOneWellFormedReply) {
     }
     int replies = 0;
     CommandResult result;
-    const bool found =
-        dispatch_command(context, CommandCall{"island", name, args}, [&](CommandResult r) {
-          ++replies;
-          result = std::move(r);
-        });
+    const bool found = dispatch_command(builtin_command_table(), context,
+                                        CommandCall{"island", name, args}, [&](CommandResult r) {
+                                          ++replies;
+                                          result = std::move(r);
+                                        });
     ASSERT_EQ(replies, 1) << name << " " << args.dump();
     EXPECT_EQ(found, known.contains(name));
     if (result) {

@@ -247,9 +247,9 @@ TEST_F(CommandFixture, LogLineKeepsLineBreaks) {
 
 TEST_F(CommandFixture, SetPausedLastCallWins) {
   call("set_paused", {{"paused", true}});
-  EXPECT_TRUE(PAUSED.load());
+  EXPECT_TRUE(shared.paused.load());
   call("set_paused", {{"paused", false}});
-  EXPECT_FALSE(PAUSED.load());
+  EXPECT_FALSE(shared.paused.load());
 }
 
 TEST_F(CommandFixture, QuitLinksAndWindows) {

@@ -32,7 +32,8 @@ struct IslandControl {
   std::atomic<bool> click_through{false};
 };
 
-// The shell's state lent to commands: the live settings and the island control.
+// The shell's state lent to commands: the live settings, the island control
+// and the pause flag.
 struct Shared {
   explicit Shared(Settings loaded, std::shared_ptr<IslandControl> control)
       : island(std::move(control)), settings(std::move(loaded)) {}
@@ -40,6 +41,9 @@ struct Shared {
   std::shared_ptr<IslandControl> island;
   std::mutex settings_lock;
   Settings settings;  // guarded by settings_lock
+  // Set by "set_paused"; the pollers and the update loop skip their work while
+  // it is set.
+  std::atomic<bool> paused{false};
 
   Settings settings_copy() {
     std::lock_guard guard(settings_lock);
@@ -60,9 +64,5 @@ struct Latest {
   std::mutex lock;
   std::optional<Release> release;  // guarded by lock
 };
-
-// Set by "set_paused"; the pollers and the update loop skip their work while it
-// is set.
-extern std::atomic<bool> PAUSED;
 
 }  // namespace orvane

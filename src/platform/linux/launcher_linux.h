@@ -1,16 +1,11 @@
 #pragma once
 
-#include <filesystem>
-#include <functional>
-#include <optional>
 #include <string_view>
 
 #include "core/ports/launcher.h"
+#include "platform/platform.h"
 
 namespace orvane {
-
-// Finds a program by name on the current PATH.
-using ProgramFinder = std::function<std::optional<std::filesystem::path>(std::string_view)>;
 
 // Hands links to xdg-open: started without a shell, the link as its one
 // argument, with a copy of the environment taken under its lock, never waited

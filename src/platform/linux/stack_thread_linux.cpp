@@ -1,9 +1,9 @@
-#include "platform/linux/stack_thread_linux.h"
-
 #include <cstring>
 #include <memory>
 
 #include <pthread.h>
+
+#include "platform/platform.h"
 
 namespace orvane {
 namespace {

@@ -1,42 +1,15 @@
 #include "platform/windows/launcher_windows.h"
 
 #include <string>
-#include <vector>
 
 #include <windows.h>
 
 #include "core/windows_rules/link_argument.h"
+#include "platform/windows/handle.h"
+#include "platform/windows/system_folder.h"
 #include "platform/windows/wide_text.h"
 
 namespace orvane {
-namespace {
-
-// Closes a handle when it goes out of scope.
-class OwnedHandle {
- public:
-  explicit OwnedHandle(HANDLE handle) : handle_(handle) {}
-  OwnedHandle(const OwnedHandle&) = delete;
-  OwnedHandle& operator=(const OwnedHandle&) = delete;
-  ~OwnedHandle() {
-    if (handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-  }
-
- private:
-  HANDLE handle_;
-};
-
-std::wstring system_folder() {
-  std::vector<wchar_t> buffer(MAX_PATH);
-  UINT length = GetSystemDirectoryW(buffer.data(), static_cast<UINT>(buffer.size()));
-  if (length >= buffer.size()) {
-    buffer.resize(length + 1);
-    length = GetSystemDirectoryW(buffer.data(), static_cast<UINT>(buffer.size()));
-  }
-  if (length == 0 || length >= buffer.size()) return {};
-  return std::wstring(buffer.data(), length);
-}
-
-}  // namespace
 
 void RundllLauncher::open_link(std::string_view link) {
   const auto argument = link_command_argument(link);
@@ -54,8 +27,9 @@ void RundllLauncher::open_link(std::string_view link) {
                       CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process)) {
     return;
   }
-  OwnedHandle owned_process(process.hProcess);
-  OwnedHandle owned_thread(process.hThread);
+  // Not waited for: the handles are only given back.
+  UniqueHandle owned_process(process.hProcess);
+  UniqueHandle owned_thread(process.hThread);
 }
 
 }  // namespace orvane

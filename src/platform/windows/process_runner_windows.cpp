@@ -10,6 +10,8 @@
 
 #include "core/text/utf8.h"
 #include "core/windows_rules/command_line.h"
+#include "platform/windows/handle.h"
+#include "platform/windows/system_folder.h"
 #include "platform/windows/wide_text.h"
 
 namespace orvane {
@@ -20,13 +22,6 @@ namespace {
 constexpr DWORD RELEASE_WAIT_MS = 2000;
 constexpr DWORD TASKKILL_WAIT_MS = 30000;
 
-struct HandleClose {
-  void operator()(HANDLE handle) const {
-    if (handle != nullptr && handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
-  }
-};
-using UniqueHandle = std::unique_ptr<void, HandleClose>;
-
 std::unexpected<ChildFailure> failure(ChildFault fault, DWORD code) {
   return std::unexpected(ChildFailure{fault, system_error_text(code)});
 }
@@ -36,11 +31,10 @@ std::string utf8_path(const std::filesystem::path& path) {
   return std::string(text.begin(), text.end());
 }
 
-std::wstring system_folder() {
-  wchar_t buffer[MAX_PATH];
-  const UINT length = GetSystemDirectoryW(buffer, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return L"C:\\Windows\\System32";
-  return std::wstring(buffer, length);
+// The system folder, or its usual place when the system cannot tell it.
+std::wstring system_folder_or_default() {
+  const std::wstring folder = system_folder();
+  return folder.empty() ? L"C:\\Windows\\System32" : folder;
 }
 
 // The program file to start and the command line it receives.
@@ -56,7 +50,7 @@ std::expected<StartLine, std::string> start_line(const ChildCommand& command) {
   if (is_batch_file(command.program)) {
     auto line = batch_command_line(program, command.args);
     if (!line) return std::unexpected(line.error());
-    return StartLine{system_folder() + L"\\cmd.exe", to_wide(*line)};
+    return StartLine{system_folder_or_default() + L"\\cmd.exe", to_wide(*line)};
   }
   auto line = windows_command_line(program, command.args);
   if (!line) return std::unexpected(line.error());
@@ -170,7 +164,7 @@ std::expected<Started, DWORD> start_process(const StartLine& start, const std::w
 // named by its full path (never a program of that name in the working
 // folder); its result is ignored.
 void kill_tree(DWORD pid) {
-  const std::wstring program = system_folder() + L"\\taskkill.exe";
+  const std::wstring program = system_folder_or_default() + L"\\taskkill.exe";
   const StartLine start{program, L"\"" + program + L"\" /PID " + std::to_wstring(pid) + L" /T /F"};
   UniqueHandle in = inheritable_null(GENERIC_READ);
   UniqueHandle out = inheritable_null(GENERIC_WRITE);

@@ -1,12 +1,12 @@
 // The agent finders of the Linux build: PATH split at ":", programs by their
 // bare name with the execute bit, and the places the agents' Linux installers
-// and npm use.
+// and npm use. The rules read the environment through a lookup, as the
+// Windows rules do; the finders hand them the process environment.
 #include <fstream>
 
 #include <unistd.h>
 
 #include "agents/locate.h"
-#include "core/system/environment.h"
 
 namespace orvane {
 namespace {
@@ -16,31 +16,33 @@ std::optional<std::filesystem::path> program_if_present(std::filesystem::path pa
   return std::nullopt;
 }
 
-std::optional<std::filesystem::path> home() {
-  const auto value = env_var("HOME");
+std::optional<std::filesystem::path> home(const EnvLookup& env) {
+  const auto value = env("HOME");
   if (!value || value->empty()) return std::nullopt;
   return env_path(*value);
 }
 
+// The text with blanks, tabs and carriage returns removed at both ends.
+std::string_view trim_blanks(std::string_view text) {
+  const std::size_t start = text.find_first_not_of(" \t\r");
+  if (start == std::string_view::npos) return std::string_view();
+  return text.substr(start, text.find_last_not_of(" \t\r") - start + 1);
+}
+
 // npm's global prefix as the user set it: the variable npm reads, else the
 // "prefix=" line of ~/.npmrc.
-std::optional<std::filesystem::path> npm_prefix() {
+std::optional<std::filesystem::path> npm_prefix(const EnvLookup& env) {
   for (const std::string_view name : {"NPM_CONFIG_PREFIX", "npm_config_prefix"}) {
-    if (auto value = env_var(name); value && !value->empty()) return env_path(*value);
+    if (auto value = env(name); value && !value->empty()) return env_path(*value);
   }
-  const auto folder = home();
+  const auto folder = home(env);
   if (!folder) return std::nullopt;
   std::ifstream npmrc(*folder / ".npmrc");
   for (std::string line; std::getline(npmrc, line);) {
     const std::size_t equals = line.find('=');
     if (equals == std::string::npos) continue;
-    const auto trim = [](std::string_view text) {
-      const std::size_t start = text.find_first_not_of(" \t\r");
-      if (start == std::string_view::npos) return std::string_view();
-      return text.substr(start, text.find_last_not_of(" \t\r") - start + 1);
-    };
-    const std::string_view key = trim(std::string_view(line).substr(0, equals));
-    const std::string_view value = trim(std::string_view(line).substr(equals + 1));
+    const std::string_view key = trim_blanks(std::string_view(line).substr(0, equals));
+    const std::string_view value = trim_blanks(std::string_view(line).substr(equals + 1));
     if (key != "prefix" || value.empty()) continue;
     if (value.starts_with("~/")) return *folder / env_path(value.substr(2));
     return env_path(value);
@@ -48,12 +50,10 @@ std::optional<std::filesystem::path> npm_prefix() {
   return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<std::filesystem::path> find_on_path(std::string_view name) {
-  const auto path = env_var("PATH");
+std::optional<std::filesystem::path> search_path(std::string_view name, const EnvLookup& env) {
+  const auto path = env("PATH");
   if (!path) return std::nullopt;
-  std::string_view rest = *path;
+  const std::string_view rest = *path;
   for (std::size_t start = 0;;) {
     const std::size_t colon = rest.find(':', start);
     const std::string_view folder = rest.substr(start, colon - start);
@@ -66,22 +66,26 @@ std::optional<std::filesystem::path> find_on_path(std::string_view name) {
   }
 }
 
-std::optional<std::filesystem::path> find_npm_cli(std::string_view name) {
-  if (auto found = find_on_path(name)) return found;
-  const auto prefix = npm_prefix();
+// PATH, then the bin folder of npm's global prefix.
+std::optional<std::filesystem::path> search_npm_cli(std::string_view name, const EnvLookup& env) {
+  if (auto found = search_path(name, env)) return found;
+  const auto prefix = npm_prefix(env);
   if (!prefix) return std::nullopt;
   return program_if_present(*prefix / "bin" / env_path(name));
 }
 
-std::optional<std::filesystem::path> find_claude() {
-  if (auto found = find_on_path("claude")) return found;
-  const auto folder = home();
+// PATH, then ~/.local/bin/claude.
+std::optional<std::filesystem::path> search_claude(const EnvLookup& env) {
+  if (auto found = search_path("claude", env)) return found;
+  const auto folder = home(env);
   if (!folder) return std::nullopt;
   return program_if_present(*folder / ".local" / "bin" / "claude");
 }
 
-std::optional<LocatedCli> find_cursor_agent() {
-  if (const auto folder = home()) {
+// The newest complete version in ~/.local/share/cursor-agent/versions (its
+// node with its index.js), then PATH.
+std::optional<LocatedCli> search_cursor_agent(const EnvLookup& env) {
+  if (const auto folder = home(env)) {
     const auto best =
         newest_cursor_version(*folder / ".local" / "share" / "cursor-agent" / "versions",
                               [](const std::filesystem::path& version) {
@@ -91,8 +95,22 @@ std::optional<LocatedCli> find_cursor_agent() {
             .newest;
     if (best) return LocatedCli{*best / "node", {path_text(*best / "index.js")}};
   }
-  if (auto found = find_on_path("cursor-agent")) return LocatedCli{*found, {}};
+  if (auto found = search_path("cursor-agent", env)) return LocatedCli{*found, {}};
   return std::nullopt;
 }
+
+}  // namespace
+
+std::optional<std::filesystem::path> find_on_path(std::string_view name) {
+  return search_path(name, process_environment());
+}
+
+std::optional<std::filesystem::path> find_npm_cli(std::string_view name) {
+  return search_npm_cli(name, process_environment());
+}
+
+std::optional<std::filesystem::path> find_claude() { return search_claude(process_environment()); }
+
+std::optional<LocatedCli> find_cursor_agent() { return search_cursor_agent(process_environment()); }
 
 }  // namespace orvane

@@ -1,4 +1,4 @@
-#include "agents/windows_search_rules.h"
+#include "agents/locate_windows_rules.h"
 
 namespace orvane::windows_search {
 namespace {

@@ -1,7 +1,7 @@
 // The agent finders of the Windows build: the Windows rules over the process
 // environment.
 #include "agents/locate.h"
-#include "agents/windows_search_rules.h"
+#include "agents/locate_windows_rules.h"
 
 namespace orvane {
 

@@ -11,14 +11,6 @@ using testing::Json;
 
 using Key = testing::FakeCredentialStore::Key;
 
-TEST_F(CommandFixture, ChatResetForgetsEverySession) {
-  chat.remember(Provider::Claude, "s1");
-  chat.remember(Provider::Copilot, "s2");
-  EXPECT_EQ(call("chat_reset").value(), Json(nullptr));
-  EXPECT_FALSE(chat.session(Provider::Claude));
-  EXPECT_FALSE(chat.session(Provider::Copilot));
-}
-
 TEST_F(CommandFixture, SecretCommands) {
   EXPECT_EQ(call("secret_present", {{"key", "github-token"}}).value(), Json(false));
   EXPECT_EQ(call("secret_set", {{"key", "github-token"}, {"value", "ghp_1"}}).value(),

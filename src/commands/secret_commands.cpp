@@ -1,11 +1,9 @@
-#include "commands/agent_key_commands.h"
+#include "commands/secret_commands.h"
 
 #include "core/desktop/links.h"
 #include "integrations/secret_keys.h"
 
 namespace orvane {
-
-void chat_reset(CommandContext& context) { context.chat.forget_all(); }
 
 bool secret_present(CommandContext& context, const std::string& key) {
   return read_secret(context.credentials, key).has_value();

@@ -7,9 +7,8 @@
 
 namespace orvane {
 
-// The agents' session reset and the credential-key commands. Main thread; the
-// credential store calls block it for their duration.
-void chat_reset(CommandContext& context);
+// The credential-key commands. Main thread; the credential store calls block
+// it for their duration.
 bool secret_present(CommandContext& context, const std::string& key);
 // Fails with "unknown key {key}" or the credential store's text.
 Status secret_set(CommandContext& context, const std::string& key, const std::string& value);

@@ -1,0 +1,77 @@
+#include <chrono>
+
+#include "agents/agent_json.h"
+#include "agents/agent_output.h"
+#include "agents/agent_runners.h"
+#include "agents/cli_runner.h"
+#include "agents/locate.h"
+#include "agents/system_prompt.h"
+
+namespace orvane {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::chrono::seconds TIMEOUT = 180s;
+
+}  // namespace
+
+AgentOutcome run_codex(ProcessRunner& runner, const AgentRequest& request) {
+  const auto program = find_npm_cli("codex");
+  if (!program) {
+    return Failed{
+        "ChatGPT(Codex CLI)를 찾을 수 없어요. npm i -g @openai/codex 로 설치한 뒤 터미널에서 "
+        "codex 를 한 번 실행해 로그인해 주세요."};
+  }
+  const bool resuming = request.session_id.has_value();
+  ChildCommand command{*program, {"exec"}, request.working_dir, {}};
+  std::vector<std::string>& args = command.args;
+  if (resuming) args.push_back("resume");
+  for (const auto& path : request.attachments) {
+    if (!is_image(path)) continue;
+    args.push_back("-i");
+    args.push_back(path_text(path));
+  }
+  args.insert(args.end(), {"--skip-git-repo-check", "--json"});
+  if (resuming) {
+    args.insert(args.end(), {"-c", "sandbox_mode=read-only"});
+  } else {
+    args.insert(args.end(), {"--sandbox", "read-only", "--color", "never"});
+  }
+  for (const std::string_view feature : CODEX_DISABLED_FEATURES) {
+    args.push_back("--disable");
+    args.push_back(std::string(feature));
+  }
+  if (resuming) args.push_back(*request.session_id);
+  args.push_back("-");
+
+  auto output = run_cli(runner, command, TIMEOUT, "ChatGPT(Codex)", request.prompt);
+  if (!output) return Failed{output.error()};
+
+  std::string answer;
+  std::optional<std::string> session_id;
+  std::optional<std::string> error_message;
+  for_each_typed_object(output->stdout_text,
+                        [&](const std::string& type, const nlohmann::json& value) {
+                          if (type == "thread.started") {
+                            session_id = text_field(value, "thread_id");
+                          } else if (type == "item.completed") {
+                            const nlohmann::json* item = object_field(value, "item");
+                            if (item && text_field(*item, "type") == "agent_message") {
+                              if (const auto text = text_field(*item, "text"))
+                                answer = trim_text(*text);
+                            }
+                          } else if (type == "turn.failed") {
+                            const nlohmann::json* error = object_field(value, "error");
+                            error_message = error ? text_field(*error, "message") : std::nullopt;
+                          } else if (type == "error") {
+                            error_message = text_field(value, "message");
+                          }
+                        });
+  const std::string error_text = error_message.value_or(output->stderr_text);
+  if (lower_text(error_text).find("no rollout found") != std::string::npos) return SessionLost{};
+  if (!answer.empty() && output->success) return Answer{answer, session_id};
+  return Failed{cli_failure_text(AgentProgram::Codex, error_text)};
+}
+
+}  // namespace orvane

@@ -1,0 +1,53 @@
+#include <chrono>
+
+#include "agents/agent_json.h"
+#include "agents/agent_output.h"
+#include "agents/agent_runners.h"
+#include "agents/ai.h"
+#include "agents/cli_runner.h"
+#include "agents/locate.h"
+
+namespace orvane {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::chrono::seconds TIMEOUT = 180s;
+
+}  // namespace
+
+AgentOutcome run_cursor(ProcessRunner& runner, const AgentRequest& request) {
+  const auto located = find_cursor_agent();
+  if (!located) {
+    return Failed{"Cursor CLI(cursor-agent)를 찾을 수 없어요. PowerShell에서 irm '" +
+                  std::string(CURSOR_INSTALL_SCRIPT) +
+                  "' | iex 로 설치한 뒤 cursor-agent login 으로 로그인해 주세요."};
+  }
+  ChildCommand command{located->program, located->args, request.working_dir, {}};
+  command.args.insert(command.args.end(), {"-p", "--output-format", "json", "--model", "auto",
+                                           "--mode", "ask", "--trust"});
+  add_dir_args(command.args, request.attachments);
+  if (request.session_id) {
+    command.args.push_back("--resume");
+    command.args.push_back(*request.session_id);
+  }
+
+  auto output = run_cli(runner, command, TIMEOUT, "Cursor", request.prompt);
+  if (!output) return Failed{output.error()};
+
+  // The record is the last line that is JSON of any kind.
+  nlohmann::json record;
+  for (const std::string_view line : output_lines(output->stdout_text)) {
+    if (auto value = parse_json_line(line)) record = std::move(*value);
+  }
+  const std::string result(trim_text(text_field(record, "result").value_or("")));
+  const bool is_error = true_field(record, "is_error");
+  if (is_error && !result.empty()) return Failed{cli_failure_text(AgentProgram::Cursor, result)};
+  if (!is_error && !result.empty() && output->success) {
+    return Answer{result, text_field(record, "session_id")};
+  }
+  return Failed{cli_failure_text(AgentProgram::Cursor,
+                                 fallback_error_text(output->stdout_text, output->stderr_text))};
+}
+
+}  // namespace orvane

@@ -1,0 +1,31 @@
+// The Linux adapters: the Secret Service, an XDG autostart entry, xdg-open
+// and process groups.
+#include <filesystem>
+
+#include "platform/linux/autostart_linux.h"
+#include "platform/linux/credential_store_linux.h"
+#include "platform/linux/launcher_linux.h"
+#include "platform/linux/process_runner_linux.h"
+#include "platform/platform.h"
+
+namespace orvane {
+namespace {
+
+std::filesystem::path own_executable() {
+  std::error_code error;
+  auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::filesystem::path("orvane") : path;
+}
+
+}  // namespace
+
+Platform make_platform(ProgramFinder find_program) {
+  Platform platform;
+  platform.credentials = std::make_unique<SecretServiceStore>();
+  platform.autostart = std::make_unique<XdgAutostart>(own_executable());
+  platform.launcher = std::make_unique<XdgOpenLauncher>(std::move(find_program));
+  platform.processes = std::make_unique<LinuxProcessRunner>();
+  return platform;
+}
+
+}  // namespace orvane

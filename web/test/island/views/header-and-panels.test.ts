@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { buildHeader } from "../../../src/island/views/header";
+import { buildViews } from "../../../src/island/views/index";
 import { buildNote } from "../../../src/island/views/note";
 import { buildQuickSettings } from "../../../src/island/views/quick-settings";
 import { fakeContext } from "./fake-context";
@@ -64,5 +65,21 @@ describe("the quick settings and the note", () => {
     view.sync();
     expect(view.element.querySelector("#note-message")!.textContent).toBe("<b>실패</b>");
     expect(view.element.querySelector("b")).toBeNull();
+  });
+});
+
+describe("buildViews", () => {
+  it("builds the header and each view under its name, the chat with its focus", () => {
+    const { context } = fakeContext();
+    const { header, views } = buildViews(context, () => {});
+    expect(header?.element.id).toBe("island-header");
+    expect(Object.entries(views).map(([name, view]) => [name, view.element.dataset.view])).toEqual([
+      ["overview", "overview"],
+      ["empty", "empty"],
+      ["note", "note"],
+      ["settings", "settings"],
+      ["prompt", "prompt"],
+    ]);
+    expect(views.prompt?.focus).toBeTypeOf("function");
   });
 });

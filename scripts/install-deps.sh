@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake ninja-build pkg-config git clang-format
-  nlohmann-json3-dev libcurl4-openssl-dev libbrotli-dev libasio-dev
+  nlohmann-json3-dev libcurl4-openssl-dev libssl-dev openssl libbrotli-dev libasio-dev
   libsecret-1-dev libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-webengine-dev qt6-webchannel-dev qt6-tools-dev-tools
   libqt6svg6 qt6-image-formats-plugins

@@ -14,8 +14,8 @@ struct HttpHeader {
   std::string name;
   std::string value;
   // A header that carries a key (Authorization, an API key header). It is sent
-  // only to the host of the first request and never after a switch from
-  // https to http.
+  // only to the scheme, host and port of the first request; a request that
+  // carries one is not followed from https to http (it fails instead).
   bool secret = false;
   bool operator==(const HttpHeader&) const = default;
 };

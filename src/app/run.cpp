@@ -6,6 +6,7 @@
 #include "agents/chat_state.h"
 #include "agents/locate.h"
 #include "app/startup.h"
+#include "app/test_addresses.h"
 #include "commands/command_context.h"
 #include "commands/dispatch.h"
 #include "core/desktop/app_context.h"
@@ -33,10 +34,12 @@ constexpr std::size_t CONTEXT_STACK_BYTES = 8u * 1024 * 1024;
 
 int run() {
   // The system's adapters, kept until the process ends.
-  const Platform platform = make_platform([](std::string_view name) { return find_on_path(name); });
+  const Platform platform = make_platform([](std::string_view name) { return find_on_path(name); },
+                                          test_addresses().trusted_roots);
   CredentialStore& credentials = *platform.credentials;
   Autostart& autostart = *platform.autostart;
   Launcher& launcher = *platform.launcher;
+  HttpClientFactory& http = *platform.http;
   // The former name's settings and keys, the settings, the island control.
   const StartState state = prepare_start(credentials);
 
@@ -66,8 +69,8 @@ int run() {
   };
   config.on_second_instance = [](Shell& shell) { on_second_instance(shell); };
   config.setup = [&](Shell& shell) {
-    command_context.emplace(
-        CommandContext{shell, shared, chat, latest, credentials, autostart, launcher, runtime});
+    command_context.emplace(CommandContext{shell, shared, chat, latest, credentials, autostart,
+                                           launcher, http, runtime});
     dispatch = make_command_handler(*command_context, builtin_command_table());
     SetupHooks hooks;
     hooks.on_tray_menu = [&shell, &launcher, &tray_actions](const std::string& id) {

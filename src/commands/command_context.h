@@ -4,6 +4,7 @@
 #include "core/desktop/shared_state.h"
 #include "core/ports/autostart.h"
 #include "core/ports/credential_store.h"
+#include "core/ports/http_client.h"
 #include "core/ports/launcher.h"
 #include "core/ports/shell.h"
 #include "core/system/async_runtime.h"
@@ -11,7 +12,7 @@
 namespace orvane {
 
 // Everything a command body may reach: the application handle (the shell,
-// start at log-on, links, the credential store), the state objects lent to the
+// start at log-on, links, the credential store, HTTP clients), the state objects lent to the
 // commands and the async runtime that runs the task commands. The application
 // owns all of them; they must outlive every task the runtime still runs.
 struct CommandContext {
@@ -22,6 +23,7 @@ struct CommandContext {
   CredentialStore& credentials;
   Autostart& autostart;
   Launcher& launcher;
+  HttpClientFactory& http;
   AsyncRuntime& runtime;
 };
 

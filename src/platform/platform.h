@@ -9,6 +9,7 @@
 
 #include "core/ports/autostart.h"
 #include "core/ports/credential_store.h"
+#include "core/ports/http_client.h"
 #include "core/ports/launcher.h"
 #include "core/ports/process_runner.h"
 #include "core/result.h"
@@ -25,14 +26,18 @@ struct Platform {
   std::unique_ptr<Autostart> autostart;
   std::unique_ptr<Launcher> launcher;
   std::unique_ptr<ProcessRunner> processes;
-  // The HTTP client factory is added here, beside the other adapters.
+  // libcurl's, portable; the Windows cross build has no libcurl and leaves it
+  // unset (it builds no program).
+  std::unique_ptr<HttpClientFactory> http;
 };
 
 // Builds the adapters of the system the program was built for (one source per
 // system: platform_linux.cpp, platform_windows.cpp). `find_program` is how
-// the launcher finds the system's link handler where it needs one. Main
-// thread.
-Platform make_platform(ProgramFinder find_program);
+// the launcher finds the system's link handler where it needs one;
+// `trusted_roots`, given by test builds only, a PEM file whose certificates
+// the HTTP client trusts in place of the system's. Main thread.
+Platform make_platform(ProgramFinder find_program,
+                       std::optional<std::filesystem::path> trusted_roots = std::nullopt);
 
 // Runs the work on a new thread with a stack of the given size and waits for
 // it; the error is the system's reason when the thread cannot be started.

@@ -12,6 +12,7 @@
 #include "core/system/async_runtime.h"
 #include "fakes/fake_autostart.h"
 #include "fakes/fake_credential_store.h"
+#include "fakes/fake_http.h"
 #include "fakes/fake_launcher.h"
 #include "fakes/fake_shell.h"
 #include "support/temp_env.h"
@@ -55,8 +56,10 @@ class CommandFixture : public ::testing::Test {
   FakeCredentialStore credentials;
   FakeAutostart autostart;
   FakeLauncher launcher;
+  FakeHttp http;
   AsyncRuntime runtime{2};
-  CommandContext context{shell, shared, chat, latest, credentials, autostart, launcher, runtime};
+  CommandContext context{shell,     shared,   chat, latest, credentials,
+                         autostart, launcher, http, runtime};
 };
 
 }  // namespace orvane::testing

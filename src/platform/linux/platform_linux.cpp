@@ -1,7 +1,8 @@
-// The Linux adapters: the Secret Service, an XDG autostart entry, xdg-open
-// and process groups.
+// The Linux adapters: the Secret Service, an XDG autostart entry, xdg-open,
+// process groups and libcurl.
 #include <filesystem>
 
+#include "platform/curl/curl_http_client.h"
 #include "platform/linux/autostart_linux.h"
 #include "platform/linux/credential_store_linux.h"
 #include "platform/linux/launcher_linux.h"
@@ -19,12 +20,14 @@ std::filesystem::path own_executable() {
 
 }  // namespace
 
-Platform make_platform(ProgramFinder find_program) {
+Platform make_platform(ProgramFinder find_program,
+                       std::optional<std::filesystem::path> trusted_roots) {
   Platform platform;
   platform.credentials = std::make_unique<SecretServiceStore>();
   platform.autostart = std::make_unique<XdgAutostart>(own_executable());
   platform.launcher = std::make_unique<XdgOpenLauncher>(std::move(find_program));
   platform.processes = std::make_unique<LinuxProcessRunner>();
+  platform.http = std::make_unique<CurlHttpClientFactory>(std::move(trusted_roots));
   return platform;
 }
 

@@ -27,13 +27,15 @@ std::wstring own_executable() {
 
 }  // namespace
 
-Platform make_platform(ProgramFinder) {
+Platform make_platform(ProgramFinder, std::optional<std::filesystem::path>) {
   Platform platform;
   platform.credentials = std::make_unique<CredentialManagerStore>();
   platform.autostart = std::make_unique<RegistryAutostart>(own_executable());
   // The system's URL handler is started from the system folder by its full path.
   platform.launcher = std::make_unique<RundllLauncher>();
   platform.processes = std::make_unique<WindowsProcessRunner>();
+  // The libcurl HTTP client is not in the cross build (Debian has no libcurl
+  // for MinGW-w64); a native build sets it here as Linux does.
   return platform;
 }
 

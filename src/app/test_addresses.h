@@ -1,0 +1,18 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+namespace orvane {
+
+// Test builds only (ORVANE_TEST_HOOKS), for end-to-end tests that put
+// loopback servers in place of the outside services: ORVANE_TEST_TRUSTED_ROOTS
+// names a PEM file whose certificates the HTTP client trusts instead of the
+// system's roots. Release builds hold a stand-in that reads nothing.
+struct TestAddresses {
+  std::optional<std::filesystem::path> trusted_roots;
+};
+
+TestAddresses test_addresses();
+
+}  // namespace orvane

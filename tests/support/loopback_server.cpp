@@ -111,13 +111,15 @@ std::string reason(int status) {
   }
 }
 
-// Reads one request and writes the handler's reply, over any stream.
-template <typename Stream>
-std::optional<ReceivedRequest> serve_one(Stream& stream, const LoopbackServer::Handler& handler) {
+// Reads one request, records it and writes the handler's reply, over any
+// stream. The record comes first, so a client that has its answer finds its
+// request recorded.
+template <typename Stream, typename Record>
+void serve_one(Stream& stream, const LoopbackServer::Handler& handler, const Record& record) {
   asio::streambuf buffer;
   asio::error_code error;
   const std::size_t head_size = asio::read_until(stream, buffer, "\r\n\r\n", error);
-  if (error) return std::nullopt;
+  if (error) return;
   std::string head(asio::buffers_begin(buffer.data()),
                    asio::buffers_begin(buffer.data()) + static_cast<std::ptrdiff_t>(head_size));
   buffer.consume(head_size);
@@ -146,13 +148,13 @@ std::optional<ReceivedRequest> serve_one(Stream& stream, const LoopbackServer::H
                           static_cast<std::ptrdiff_t>(std::min(length, buffer.size())));
 
   const ServerReply reply = handler(request);
+  record(request);
   std::string out =
       "HTTP/1.1 " + std::to_string(reply.status) + " " + reason(reply.status) + "\r\n";
   for (const auto& [name, value] : reply.headers) out += name + ": " + value + "\r\n";
   out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
   out += reply.body;
   asio::write(stream, asio::buffer(out), error);
-  return request;
 }
 
 }  // namespace
@@ -203,26 +205,25 @@ LoopbackServer::LoopbackServer(Mode mode, Handler handler)
       impl.acceptor.accept(socket, error);
       if (error || impl.stopping.load()) break;
       ++connections_;
-      std::optional<ReceivedRequest> served;
+      const auto record = [&impl](const ReceivedRequest& request) {
+        std::lock_guard guard(impl.lock);
+        impl.received.push_back(request);
+      };
       if (mode_ == Mode::Silent) {
         std::lock_guard guard(impl.lock);
         impl.held.push_back(std::move(socket));
         continue;
       }
       if (mode_ == Mode::Http) {
-        served = serve_one(socket, impl.handler);
+        serve_one(socket, impl.handler, record);
       } else {
         asio::ssl::stream<tcp::socket&> tls(socket, impl.tls);
         tls.handshake(asio::ssl::stream_base::server, error);
         if (!error) {
-          served = serve_one(tls, impl.handler);
+          serve_one(tls, impl.handler, record);
           // Sends close_notify without waiting for the client's.
           SSL_shutdown(tls.native_handle());
         }
-      }
-      if (served) {
-        std::lock_guard guard(impl.lock);
-        impl.received.push_back(std::move(*served));
       }
       socket.close(error);
     }

@@ -16,6 +16,7 @@
 #include "shell/desktop_shell.h"
 #include "shell/drag_reporter.h"
 #include "shell/geometry_watch.h"
+#include "shell/message_dialog.h"
 #include "shell/page_bridge.h"
 
 // The shell's own resources live in this static library: nothing else would
@@ -510,6 +511,11 @@ Status QtShell::set_tray_tooltip(std::string_view tray_id, std::string_view tool
   const auto found = trays_.find(tray_id);
   if (found == trays_.end()) return fail("tray icon not found: " + std::string(tray_id));
   found->second->set_tooltip(qstring(tooltip));
+  return ok();
+}
+
+Status QtShell::show_message_dialog(const MessageDialog& dialog, DialogAnswer on_answer) {
+  open_message_dialog(dialog, std::move(on_answer));
   return ok();
 }
 

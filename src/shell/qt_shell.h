@@ -71,6 +71,7 @@ class QtShell final : public Shell {
                      const std::vector<TrayMenuEntry>& menu, TrayMenuHandler on_menu) override;
   Status set_tray_menu(std::string_view tray_id, const std::vector<TrayMenuEntry>& menu) override;
   Status set_tray_tooltip(std::string_view tray_id, std::string_view tooltip) override;
+  Status show_message_dialog(const MessageDialog& dialog, DialogAnswer on_answer) override;
 
   // The tray's menu model, for inspection. Main thread.
   const Tray* tray(std::string_view tray_id) const;

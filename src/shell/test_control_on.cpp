@@ -30,7 +30,11 @@ std::string answer(QtShell& shell, const std::string& request) {
     for (const QAction* action : tray->menu()->actions()) {
       actions.push_back(action->isSeparator() ? std::string("-") : action->text().toStdString());
     }
-    return nlohmann::json{{"model", items}, {"menu", actions}, {"shown", tray->shown()}}.dump();
+    return nlohmann::json{{"model", items},
+                          {"menu", actions},
+                          {"tooltip", tray->tooltip().toStdString()},
+                          {"shown", tray->shown()}}
+        .dump();
   }
   if (request.starts_with("click ")) {
     const std::string id = request.substr(6);

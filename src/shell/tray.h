@@ -24,6 +24,7 @@ class Tray final : public QObject {
   void set_menu(const std::vector<TrayMenuEntry>& entries);
   void set_tooltip(const QString& tooltip);
   const std::vector<TrayMenuEntry>& menu_model() const { return entries_; }
+  QString tooltip() const { return icon_.toolTip(); }
   bool shown() const { return icon_.isVisible(); }
   const QMenu* menu() const { return menu_.get(); }
 

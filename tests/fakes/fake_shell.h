@@ -59,6 +59,9 @@ class FakeShell : public Shell {
   std::map<std::string, std::string> window_failures;
   std::optional<std::string> tray_failure;
   std::optional<int> exit_code;
+  // The dialogs shown, each with its answer callback, and a failing dialog.
+  std::vector<std::pair<MessageDialog, DialogAnswer>> dialogs;
+  std::optional<std::string> dialog_failure;
 
   std::vector<Event> events_named(const std::string& name) {
     std::lock_guard guard(lock_);
@@ -196,14 +199,24 @@ class FakeShell : public Shell {
     tray_handlers[std::string(id)] = std::move(on_menu);
     return ok();
   }
+  // Only a tray that was created changes.
   Status set_tray_menu(std::string_view id, const std::vector<TrayMenuEntry>& menu) override {
     std::lock_guard guard(lock_);
+    if (!tray_handlers.contains(std::string(id))) return fail("no tray " + std::string(id));
     tray_menus[std::string(id)] = menu;
     return ok();
   }
   Status set_tray_tooltip(std::string_view id, std::string_view tooltip) override {
     std::lock_guard guard(lock_);
+    if (!tray_handlers.contains(std::string(id))) return fail("no tray " + std::string(id));
     tray_tooltips[std::string(id)] = std::string(tooltip);
+    return ok();
+  }
+  Status show_message_dialog(const MessageDialog& dialog, DialogAnswer on_answer) override {
+    std::lock_guard guard(lock_);
+    calls.push_back("show_message_dialog " + dialog.title);
+    if (dialog_failure) return fail(*dialog_failure);
+    dialogs.emplace_back(dialog, std::move(on_answer));
     return ok();
   }
 

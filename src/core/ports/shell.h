@@ -86,6 +86,20 @@ struct WindowSpec {
 // Called on the main thread with the id of the clicked tray menu item.
 using TrayMenuHandler = std::function<void(const std::string& id)>;
 
+// A native message dialog with an accept and a decline button; the dialog
+// facility's default kind and parent.
+struct MessageDialog {
+  std::string title;
+  std::string message;
+  std::string accept_label;
+  std::string decline_label;
+  bool operator==(const MessageDialog&) const = default;
+};
+
+// Called once: true for the accept button, false for the decline button or
+// closing the dialog.
+using DialogAnswer = std::function<void(bool accepted)>;
+
 // What the core asks of the desktop shell: windows by label, displays, the
 // pointer, events to the pages, the main thread, the tray, dialogs and exit.
 // Window operations run on the main thread unless said otherwise; emit,
@@ -146,6 +160,10 @@ class Shell {
   virtual Status set_tray_menu(std::string_view tray_id,
                                const std::vector<TrayMenuEntry>& menu) = 0;
   virtual Status set_tray_tooltip(std::string_view tray_id, std::string_view tooltip) = 0;
+
+  // Shows the dialog and returns at once; the event loop goes on and the
+  // answer comes later. Main thread.
+  virtual Status show_message_dialog(const MessageDialog& dialog, DialogAnswer on_answer) = 0;
 };
 
 }  // namespace orvane

@@ -17,6 +17,7 @@
 #include "core/system/async_runtime.h"
 #include "platform/platform.h"
 #include "shell/desktop_shell.h"
+#include "update/update_check.h"
 
 namespace orvane {
 namespace {
@@ -53,7 +54,7 @@ int run() {
   std::jthread watcher;
   const SetupStart start{state.settings.screen, state.island, state.settings.autostart,
                          state.settings.setupDone};
-  const TrayActions tray_actions{};
+  const TrayActions tray_actions{[&latest, &launcher] { open_download_page(latest, launcher); }};
 
   ShellConfig config;
   // The commands reach the shell, which exists once the setup hook runs; the

@@ -6,6 +6,7 @@
 #include "commands/shell_commands.h"
 #include "core/desktop/links.h"
 #include "core/desktop/window_ops.h"
+#include "update/update_check.h"
 
 namespace orvane {
 
@@ -55,6 +56,11 @@ CommandTable make_builtin_table() {
   add(command(
       "ingest_file", Run::Main, [](Context&, const std::string& path) { return ingest_file(path); },
       Arg<std::string>{"path"}));
+
+  // New versions.
+  add(command("update_info", Run::Main, [](Context& c) { return update_info(c.latest); }));
+  add(command("open_update", Run::Main,
+              [](Context& c) { open_download_page(c.latest, c.launcher); }));
 
   // The agents' sessions and the credential keys.
   add(command("chat_reset", Run::Main, chat_reset));

@@ -37,6 +37,8 @@ TEST_F(CommandFixture, RegistersTheShellsCommandsByExactName) {
                                        "open_setup_window",
                                        "donate_url",
                                        "open_donate_page",
+                                       "update_info",
+                                       "open_update",
                                        "ingest_file",
                                        "chat_reset",
                                        "secret_present",

@@ -269,5 +269,17 @@ TEST_F(CommandFixture, QuitLinksAndWindows) {
   EXPECT_NE(log_text().find("setup window missing"), std::string::npos);
 }
 
+TEST_F(CommandFixture, UpdateInfoAndOpenUpdateFollowTheHeldRelease) {
+  EXPECT_EQ(call("update_info").value(), Json(nullptr));
+  call("open_update");
+  latest.release = Release{"1.0.3", "https://dl.example/a.exe", "n"};
+  EXPECT_EQ(call("update_info").value().dump(),
+            R"({"version":"1.0.3","url":"https://dl.example/a.exe","notes":"n"})");
+  call("open_update");
+  EXPECT_EQ(launcher.links(),
+            (std::vector<std::string>{"https://" + std::string(SITE_HOST) + "/#download",
+                                      "https://dl.example/a.exe"}));
+}
+
 }  // namespace
 }  // namespace orvane

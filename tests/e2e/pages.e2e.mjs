@@ -20,7 +20,16 @@ after(async () => {
 
 const PAGES = [
   { path: "/index.html", entry: "island", shows: "document.querySelector('#root > canvas') !== null" },
-  { path: "/settings.html", entry: "settings", shows: "document.querySelector('#root > h1')?.textContent === 'Settings'" },
+  {
+    path: "/settings.html",
+    entry: "settings",
+    // Drawn once "boot" has answered.
+    shows: `new Promise((resolve) => {
+      const drawn = () => document.querySelector('#settings-root > h1')?.textContent === 'Orvane1.0.2';
+      const timer = setInterval(() => drawn() && (clearInterval(timer), resolve(true)), 20);
+      setTimeout(() => (clearInterval(timer), resolve(drawn())), 10000);
+    })`,
+  },
   {
     path: "/setup.html",
     entry: "setup",

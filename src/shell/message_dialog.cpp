@@ -16,6 +16,8 @@ void open_message_dialog(const MessageDialog& dialog, DialogAnswer on_answer) {
   // No parent: the dialog stands on its own and blocks no other window.
   auto* box = new QMessageBox(QMessageBox::Information, qstring(dialog.title),
                               qstring(dialog.message), QMessageBox::NoButton);
+  // The message may carry text from outside (release notes): never markup.
+  box->setTextFormat(Qt::PlainText);
   QPushButton* accept = box->addButton(qstring(dialog.accept_label), QMessageBox::AcceptRole);
   QPushButton* decline = box->addButton(qstring(dialog.decline_label), QMessageBox::RejectRole);
   box->setDefaultButton(accept);

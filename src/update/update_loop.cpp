@@ -10,7 +10,7 @@ void run_daily_check(UpdateApp& app, Shared& shared) {
     std::lock_guard guard(shared.settings_lock);
     wanted = shared.settings.checkUpdates;
   }
-  if (!wanted || PAUSED.load()) return;
+  if (!wanted || shared.paused.load()) return;
   if (auto checked = check_for_update(app, true); !checked) {
     write_log("update check: " + checked.error());
   }

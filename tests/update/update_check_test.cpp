@@ -34,9 +34,7 @@ class UpdateCheck : public ::testing::Test {
   UpdateCheck() {
     (void)shell.create_tray(TRAY_ID, TRAY_TOOLTIP, build_tray_menu(std::nullopt), {});
     http.answer_status(200, std::string(FEED_103));
-    PAUSED.store(false);
   }
-  ~UpdateCheck() override { PAUSED.store(false); }
 
   std::string log_text() const { return read_file(folders.local() / "Orvane" / "orvane.log"); }
   std::size_t log_count(std::string_view line) const {
@@ -259,12 +257,12 @@ TEST_F(UpdateCheck, DailyTickReadsTheSettingAndThePauseEachTime) {
 
   shared.settings.checkUpdates = false;
   tick();
-  PAUSED.store(true);
+  shared.paused.store(true);
   shared.settings.checkUpdates = true;
   tick();
   EXPECT_TRUE(http.requests().empty());
 
-  PAUSED.store(false);
+  shared.paused.store(false);
   http.answer_status(503, "");
   tick();
   EXPECT_EQ(http.requests().size(), 1u);

@@ -53,8 +53,12 @@ CommandTable make_builtin_table() {
   add(command("open_setup_window", Run::Main, [](Context& c) { show_window(c.shell, "setup"); }));
   add(command("donate_url", Run::Main, [](Context&) { return donate_url(); }));
   add(command("open_donate_page", Run::Main, [](Context& c) { open_donate(c.launcher); }));
+  // A big file takes seconds to copy: off the main thread, so that the island
+  // keeps drawing and answering, and one copy after another, so that two
+  // drops never race for the same free name in the inbox.
   add(command(
-      "ingest_file", Run::Main, [](Context&, const std::string& path) { return ingest_file(path); },
+      "ingest_file", Run::Serial,
+      [](Context&, const std::string& path) { return ingest_file(path); },
       Arg<std::string>{"path"}));
 
   // New versions.

@@ -18,9 +18,10 @@
 namespace orvane {
 
 // Where a command's body runs: inline on the main thread, as a short task on
-// the runtime's workers, or as a task on a thread of its own for bodies that
-// may block (child processes, network).
-enum class Run { Main, Task, Blocking };
+// the runtime's workers, as a task on a thread of its own for bodies that may
+// block (child processes, network), or on the runtime's serial lane for long
+// bodies that must run one after another in the order called (file copies).
+enum class Run { Main, Task, Blocking, Serial };
 
 // One command: its exact name, where it runs, and the reading of its arguments
 // followed by its body. `invoke` runs on the thread that `run` names and

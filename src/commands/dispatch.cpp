@@ -40,10 +40,16 @@ bool dispatch_command(const CommandTable& table, CommandContext& context, Comman
   auto task = [row, &context, call = std::move(call), reply = std::move(reply)]() {
     reply(run_row(*row, context, call.args));
   };
-  if (row->run == Run::Blocking) {
-    context.runtime.spawn_blocking(std::move(task));
-  } else {
-    context.runtime.spawn(std::move(task));
+  switch (row->run) {
+    case Run::Blocking:
+      context.runtime.spawn_blocking(std::move(task));
+      break;
+    case Run::Serial:
+      context.runtime.spawn_serial(std::move(task));
+      break;
+    default:
+      context.runtime.spawn(std::move(task));
+      break;
   }
   return true;
 }

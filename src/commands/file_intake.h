@@ -29,7 +29,8 @@ std::filesystem::path inbox_dir();
 // Copies the dropped file into the inbox under a free name ("report (2).pdf"),
 // stamps the copy with the current time and sweeps the inbox. Fails with
 // "cannot read {path}: {err}", "Folders can't be dropped yet.", the bare text
-// of a folder that cannot be created, or "cannot copy: {err}". Main thread.
+// of a folder that cannot be created, or "cannot copy: {err}". Any thread, one
+// call at a time: the free name is chosen before the copy is made.
 std::expected<IngestedFile, std::string> ingest_file(const std::string& path);
 
 // Deletes every entry of the inbox whose modification time lies more than

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -33,16 +36,22 @@ class CommandFixture : public ::testing::Test {
     shell.windows["setup"] = {};
   }
 
-  // Dispatches a main-thread command and returns its one reply.
+  // Dispatches a command and returns its one reply, waiting for it when the
+  // command runs off the main thread.
   CommandResult call(const std::string& name, Json args = Json::object()) {
-    int replies = 0;
-    CommandResult result = std::unexpected(std::string("no reply"));
+    auto replies = std::make_shared<std::atomic<int>>(0);
+    auto answer = std::make_shared<std::promise<CommandResult>>();
+    auto reply = answer->get_future();
     dispatch_command(builtin_command_table(), context, CommandCall{"island", name, std::move(args)},
-                     [&](CommandResult r) {
-                       ++replies;
-                       result = std::move(r);
+                     [replies, answer](CommandResult r) {
+                       if (++*replies == 1) answer->set_value(std::move(r));
                      });
-    EXPECT_EQ(replies, 1) << name;
+    if (reply.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      ADD_FAILURE() << "no reply to " << name;
+      return std::unexpected(std::string("no reply"));
+    }
+    CommandResult result = reply.get();
+    EXPECT_EQ(replies->load(), 1) << name;
     return result;
   }
 

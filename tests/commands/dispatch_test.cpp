@@ -1,5 +1,6 @@
 #include "commands/dispatch.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <future>
@@ -49,7 +50,8 @@ TEST_F(CommandFixture, RegistersTheShellsCommandsByExactName) {
   EXPECT_EQ(table.size(), names.size());
   for (const auto& name : names) {
     ASSERT_NE(table.find(name), nullptr) << name;
-    EXPECT_EQ(table.find(name)->run, Run::Main) << name;
+    // A dropped file's copy runs off the main thread, one after another.
+    EXPECT_EQ(table.find(name)->run, name == "ingest_file" ? Run::Serial : Run::Main) << name;
   }
 }
 
@@ -199,6 +201,35 @@ TEST_F(CommandFixture, TaskCommandsReplyWhenTheyFinishInWhateverOrder) {
   EXPECT_EQ(replies.of("slow").at(0).value(), Json("slow a"));
 }
 
+TEST_F(CommandFixture, SerialCommandsReplyInOrderWhileTheMainThreadKeepsAnswering) {
+  std::promise<void> release_first;
+  std::shared_future<void> first_may_finish = release_first.get_future().share();
+  CommandTable table;
+  table.add(command(
+      "copy", Run::Serial,
+      [first_may_finish](CommandContext&, double n) {
+        if (n == 1) first_may_finish.wait();
+        return n;
+      },
+      Arg<double>{"n"}));
+  table.add(command("ping", Run::Main, [](CommandContext&) { return std::string("pong"); }));
+
+  Replies replies;
+  const auto handler = make_command_handler(context, table);
+  for (const int n : {1, 2, 3}) {
+    handler(CommandCall{"island", "copy", {{"n", n}}},
+            [&, n](CommandResult r) { replies.add("copy " + std::to_string(n), r); });
+  }
+  // The first copy is still running: the main thread answers at once.
+  handler(CommandCall{"island", "ping", Json::object()},
+          [&](CommandResult r) { replies.add("ping", r); });
+  EXPECT_EQ(replies.order(), std::vector<std::string>{"ping"});
+  release_first.set_value();
+  ASSERT_TRUE(replies.wait_for(4));
+  EXPECT_EQ(replies.order(), (std::vector<std::string>{"ping", "copy 1", "copy 2", "copy 3"}));
+  EXPECT_EQ(replies.of("copy 2").at(0).value(), Json(2.0));
+}
+
 TEST_F(CommandFixture, ATaskReadsItsArgumentsOnTheRuntimeAndReportsTheFirstBadOne) {
   bool ran = false;
   CommandTable table;
@@ -337,14 +368,17 @@ TEST_F(CommandFixture, ThousandsOfRandomCallsEachGetExactlyOneWellFormedReply) {
     if (args.is_object()) {
       for (unsigned k = random() % 5; k > 0; --k) args[keys[random() % keys.size()]] = value(1);
     }
-    int replies = 0;
-    CommandResult result;
-    const bool found = dispatch_command(builtin_command_table(), context,
-                                        CommandCall{"island", name, args}, [&](CommandResult r) {
-                                          ++replies;
-                                          result = std::move(r);
-                                        });
-    ASSERT_EQ(replies, 1) << name << " " << args.dump();
+    auto replies = std::make_shared<std::atomic<int>>(0);
+    auto answer = std::make_shared<std::promise<CommandResult>>();
+    auto reply = answer->get_future();
+    const bool found =
+        dispatch_command(builtin_command_table(), context, CommandCall{"island", name, args},
+                         [replies, answer](CommandResult r) {
+                           if (++*replies == 1) answer->set_value(std::move(r));
+                         });
+    ASSERT_EQ(reply.wait_for(std::chrono::seconds(10)), std::future_status::ready) << name;
+    CommandResult result = reply.get();
+    ASSERT_EQ(replies->load(), 1) << name << " " << args.dump();
     EXPECT_EQ(found, known.contains(name));
     if (result) {
       const Json& value = *result;

@@ -17,6 +17,12 @@ struct AsyncRuntime::Impl {
   asio::executor_work_guard<asio::io_context::executor_type> guard{context.get_executor()};
   std::vector<std::thread> workers;
 
+  // The serial lane: one thread on a context of its own runs its handlers in
+  // the order they were posted.
+  asio::io_context serial;
+  asio::executor_work_guard<asio::io_context::executor_type> serial_guard{serial.get_executor()};
+  std::thread serial_thread;
+
   std::mutex blocking_lock;
   std::condition_variable blocking_done;
   int blocking_running = 0;  // guarded by blocking_lock
@@ -27,6 +33,7 @@ AsyncRuntime::AsyncRuntime(unsigned workers) : impl_(std::make_unique<Impl>()) {
   for (unsigned i = 0; i < workers; ++i) {
     impl_->workers.emplace_back([context = &impl_->context] { context->run(); });
   }
+  impl_->serial_thread = std::thread([serial = &impl_->serial] { serial->run(); });
 }
 
 AsyncRuntime::~AsyncRuntime() {
@@ -37,10 +44,17 @@ AsyncRuntime::~AsyncRuntime() {
   impl_->guard.reset();
   impl_->context.stop();
   for (auto& worker : impl_->workers) worker.join();
+  impl_->serial_guard.reset();
+  impl_->serial.stop();
+  impl_->serial_thread.join();
 }
 
 void AsyncRuntime::spawn(std::function<void()> task) {
   asio::post(impl_->context, std::move(task));
+}
+
+void AsyncRuntime::spawn_serial(std::function<void()> task) {
+  asio::post(impl_->serial, std::move(task));
 }
 
 void AsyncRuntime::spawn_blocking(std::function<void()> task) {

@@ -7,9 +7,10 @@
 namespace orvane {
 
 // The async runtime: a small pool of worker threads with timers for short
-// tasks (command bodies, poll ticks, the update loop), and threads of their
-// own for work that blocks for long (child processes, network requests), so
-// that a blocked task never stalls the workers. Nothing is cancelled; the
+// tasks (command bodies, poll ticks, the update loop), threads of their own
+// for work that blocks for long (child processes, network requests), so that
+// a blocked task never stalls the workers, and one serial lane for long work
+// whose order matters (copies of dropped files). Nothing is cancelled; the
 // destructor waits for running work to end. Every member: any thread.
 class AsyncRuntime {
  public:
@@ -22,6 +23,9 @@ class AsyncRuntime {
   void spawn(std::function<void()> task);
   // Runs a task that may block for long on a thread of its own.
   void spawn_blocking(std::function<void()> task);
+  // Runs a task on the serial lane: one thread of its own that runs its tasks
+  // one after another, in the order they were given.
+  void spawn_serial(std::function<void()> task);
   // Runs a short task on a worker once the delay has passed.
   void schedule_after(std::chrono::milliseconds delay, std::function<void()> task);
 

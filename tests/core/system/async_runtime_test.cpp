@@ -3,6 +3,9 @@
 #include <atomic>
 #include <future>
 #include <latch>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +47,35 @@ TEST(AsyncRuntime, TimersFireInDelayOrder) {
   }
   done.wait();
   EXPECT_EQ(order, (std::vector<int>{20, 40, 60}));
+}
+
+TEST(AsyncRuntime, SerialTasksRunOneAfterAnotherInOrderOffTheCallingThread) {
+  AsyncRuntime runtime(2);
+  std::mutex lock;
+  std::vector<int> order;
+  std::atomic<int> running{0};
+  std::atomic<int> most{0};
+  std::atomic<bool> on_caller{false};
+  const auto caller = std::this_thread::get_id();
+  std::latch done(8);
+  for (int i = 0; i < 8; ++i) {
+    runtime.spawn_serial([&, i] {
+      most = std::max(most.load(), ++running);
+      if (std::this_thread::get_id() == caller) on_caller = true;
+      // Later tasks would overtake a slow early one on a pool.
+      std::this_thread::sleep_for(std::chrono::milliseconds(8 - i));
+      {
+        std::lock_guard guard(lock);
+        order.push_back(i);
+      }
+      --running;
+      done.count_down();
+    });
+  }
+  done.wait();
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(most.load(), 1);
+  EXPECT_FALSE(on_caller);
 }
 
 TEST(AsyncRuntime, DestructionWaitsForBlockingWork) {

@@ -1,7 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi, type Mock } from "vitest";
-import { setShellPort } from "../../src/bridge/page-bridge";
-import { DropScene, isDropView } from "../../src/island/drops/drop-scene";
-import type { DropHost } from "../../src/island/drops/drop-flow";
+import { Backend, setShellPort } from "../../src/bridge/page-bridge";
+import { DropScene, type DropSceneHost } from "../../src/island/drops/drop-scene";
 import { IslandStore } from "../../src/island/island-state";
 import { FakeShell } from "../fake-shell";
 
@@ -22,9 +21,9 @@ let shell: FakeShell;
 let store: IslandStore;
 let now: number;
 let scene: DropScene;
-let host: DropHost & {
+let host: DropSceneHost & {
   calls: string[];
-  engine: { setDropReady: Mock<(ready: boolean) => void>; jump: Mock<() => void> };
+  bot: { setDropReady: Mock<(ready: boolean) => void>; jump: Mock<() => void> };
 };
 /** The "ingest_file" answers still out, by source path. */
 let copies: Map<string, ReturnType<typeof deferred<{ name: string; path: string; size: number }>>>;
@@ -42,30 +41,39 @@ beforeEach(() => {
   store = new IslandStore();
   store.mode = "compact";
   now = 50;
-  // The controller's side, as far as the drop flow sees it.
+  // The controller's side, as far as the drop flow sees it: leaving the drop
+  // views stops the animation.
+  const show = (view: string) => {
+    if (view !== "upload" && view !== "uploading") scene.stop();
+    store.view = view;
+  };
   host = {
+    store,
+    backend: Backend,
+    now: () => now * 1000,
+    uploadLayer: document.createElement("div"),
     calls: [],
     alert(view) {
       host.calls.push(`alert ${view}`);
       store.mode = "expanded";
-      if (!isDropView(view)) scene.stop();
-      store.view = view;
+      show(view);
     },
     setView(view) {
       host.calls.push(`view ${view}`);
-      if (!isDropView(view)) scene.stop();
-      store.view = view;
+      show(view);
     },
     focusChatInput() {
       host.calls.push("focus input");
     },
-    engine: { setDropReady: vi.fn<(ready: boolean) => void>(), jump: vi.fn<() => void>() },
+    bot: { setDropReady: vi.fn<(ready: boolean) => void>(), jump: vi.fn<() => void>() },
   };
-  scene = new DropScene(store, host, () => now);
+  vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockReturnValue(null);
+  scene = new DropScene(host);
 });
 
 afterEach(() => {
   vi.useRealTimers();
+  vi.restoreAllMocks();
 });
 
 const logLines = () =>
@@ -78,16 +86,15 @@ describe("a drag from outside the chat view", () => {
     store.mouseInIsland = { x: 300, y: 20 };
     scene.onDragDrop({ type: "enter", paths: ["/home/u/a.pdf", "/home/u/b.png"] });
     expect(store.fileDragOver).toBe(true);
-    expect(host.engine.setDropReady).toHaveBeenLastCalledWith(true);
+    expect(host.bot.setDropReady).toHaveBeenLastCalledWith(true);
     expect(host.calls).toEqual(["alert upload"]);
     expect(scene.sequence.active).toBe(true);
     expect(scene.sequence.pointer).toEqual({ x: 300, y: 20 });
-    expect(scene.showing()).toBe(true);
 
     scene.onDragDrop({ type: "over", position: { x: 1, y: 2 } });
     scene.onDragDrop({ type: "drop", paths: ["/home/u/a.pdf", "/home/u/b.png"] });
     expect(store.fileDragOver).toBe(false);
-    expect(host.engine.setDropReady).toHaveBeenLastCalledWith(false);
+    expect(host.bot.setDropReady).toHaveBeenLastCalledWith(false);
     expect(store.view).toBe("uploading");
     expect(store.uploadLabel).toBe("2 files");
     expect(store.uploadProgress).toBe(0);
@@ -109,8 +116,8 @@ describe("a drag from outside the chat view", () => {
       [4.16, 1, "prompt"],
     ] as const) {
       now = 50 + at;
-      scene.frame(now);
-      expect(host.engine.jump, `${at} s`).toHaveBeenCalledTimes(jumps);
+      scene.frame(true, now * 1000);
+      expect(host.bot.jump, `${at} s`).toHaveBeenCalledTimes(jumps);
       expect(store.view, `${at} s`).toBe(view);
     }
     expect(scene.active()).toBe(false);
@@ -134,20 +141,21 @@ describe("a drag from outside the chat view", () => {
   it("an empty drop ends the spread and shows the default view", () => {
     scene.onDragDrop({ type: "enter", paths: [] });
     scene.onDragDrop({ type: "drop", paths: [] });
-    expect(host.engine.setDropReady).toHaveBeenLastCalledWith(false);
+    expect(host.bot.setDropReady).toHaveBeenLastCalledWith(false);
     expect(store.view).toBe("empty");
     expect(scene.active()).toBe(false);
   });
 
-  it("enter then leave keeps the drop area, which holds the island open", () => {
+  it("enter then leave keeps the drop area, and the animation keeps following the pointer", () => {
     scene.onDragDrop({ type: "enter", paths: ["/x/a.txt"] });
     now += 1;
     scene.onDragDrop({ type: "leave" });
     expect(store.fileDragOver).toBe(false);
-    expect(host.engine.setDropReady).toHaveBeenLastCalledWith(false);
+    expect(host.bot.setDropReady).toHaveBeenLastCalledWith(false);
     expect(store.view).toBe("upload");
     expect(scene.active()).toBe(true);
-    expect(scene.holding()).toBe(true);
+    scene.followPointer(420, 30);
+    expect(scene.sequence.pointer).toEqual({ x: 420, y: 30 });
     // A second leave changes nothing.
     const notified = vi.fn();
     store.subscribe(notified);
@@ -155,20 +163,6 @@ describe("a drag from outside the chat view", () => {
     expect(notified).not.toHaveBeenCalled();
   });
 
-  it("holds the island open only while expanded on a drop, a drag or an animation before its drop", () => {
-    store.mode = "expanded";
-    const cases: [Partial<IslandStore>, boolean][] = [
-      [{ view: "overview" }, false],
-      [{ view: "upload" }, true],
-      [{ view: "uploading" }, true],
-      [{ view: "prompt", fileDragOver: true }, true],
-      [{ mode: "compact", view: "upload" }, false],
-    ];
-    for (const [fields, holds] of cases) {
-      Object.assign(store, { mode: "expanded", fileDragOver: false }, fields);
-      expect(scene.holding(), JSON.stringify(fields)).toBe(holds);
-    }
-  });
 });
 
 describe("a drag onto the open chat view", () => {
@@ -271,7 +265,7 @@ describe("pause and the file picker", () => {
 
   it("a pick while paused does nothing", async () => {
     store.paused = true;
-    await scene.pickFile();
+    await scene.intake.pickFile();
     expect(shell.dialogOptions).toEqual([]);
     expect(shell.calls).toEqual([]);
   });
@@ -279,7 +273,7 @@ describe("pause and the file picker", () => {
   it("a pick is a drag's enter and drop, after its own log line", async () => {
     shell.dialogAnswer = () => Promise.resolve(["/x/a.txt", "/x/b.txt"]);
     store.fileDragOver = true;
-    await scene.pickFile();
+    await scene.intake.pickFile();
     expect(logLines()).toEqual(["picked 2 file(s)", "drag enter 2 file(s)", "drag drop 2 file(s)"]);
     expect(store.view).toBe("uploading");
     expect(store.attachments).toHaveLength(2);
@@ -288,8 +282,8 @@ describe("pause and the file picker", () => {
   it("ignores a second pick while the picker is open, and a cancelled pick", async () => {
     const answer = deferred<string[] | null>();
     shell.dialogAnswer = () => answer.promise;
-    const first = scene.pickFile();
-    await scene.pickFile();
+    const first = scene.intake.pickFile();
+    await scene.intake.pickFile();
     expect(shell.dialogOptions).toHaveLength(1);
     answer.resolve(null);
     await first;

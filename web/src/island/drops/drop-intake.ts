@@ -1,20 +1,23 @@
-// DropFlow: files dragged onto the island or picked in the file dialog. It
+// DropIntake: files dragged onto the island or picked in the file dialog. It
 // opens the drop area while a file is dragged over the island, swallows the
 // dropped files with the drop animation, attaches them to the next chat
 // question and has each one copied into the inbox through "ingest_file".
 
-import { Backend, type FileDragEvent } from "../../bridge/page-bridge";
+import type { Backend, FileDragEvent } from "../../bridge/page-bridge";
+import type { BotEngine } from "../../bot/bot-kit";
 import type { Attachment, IslandStore } from "../island-state";
 import type { UploadSequence } from "../scenes/upload-sequence";
 
-/** What the drop flow needs of the island controller. */
-export interface DropHost {
+/** What the drop intake needs of the island controller. */
+export interface DropIntakeHost {
+  readonly store: IslandStore;
+  readonly backend: Pick<typeof Backend, "ingestFile" | "log" | "pickFiles">;
   /** Opens the island on a view at once (input forceHome, then expand). */
-  alert(view: string): void;
-  setView(view: string): void;
+  alert(view: "upload"): void;
+  setView(view: "prompt" | "uploading" | "overview" | "empty"): void;
   focusChatInput(): void;
   /** The island's bot: drop-ready spread and the jump when the progress ends. */
-  engine: { setDropReady(ready: boolean): void; jump(): void };
+  readonly bot: Pick<BotEngine, "setDropReady" | "jump">;
 }
 
 /** Seconds from the drop to the end of the animation's progress bar, before the duration. */
@@ -37,16 +40,19 @@ export function uploadLabelFor(added: readonly Attachment[]): string {
   return added.length === 1 ? added[0].name : `${added.length} files`;
 }
 
-export class DropFlow {
+export class DropIntake {
   /** The bot has jumped at the end of this drop's progress bar. */
   private jumped = false;
   private pickerOpen = false;
 
+  private readonly store: IslandStore;
+
   constructor(
-    private readonly store: IslandStore,
+    private readonly host: DropIntakeHost,
     private readonly sequence: UploadSequence,
-    private readonly host: DropHost,
-  ) {}
+  ) {
+    this.store = host.store;
+  }
 
   /** The chat view is open and the drop animation is not covering anything. */
   private chatOpen(): boolean {
@@ -60,7 +66,7 @@ export class DropFlow {
     const paths = pathsOf(event);
     if (event.type !== "over") {
       const count = "paths" in event && Array.isArray(event.paths) ? event.paths.length : 0;
-      void Backend.log(`drag ${event.type} ${count} file(s)`);
+      void this.host.backend.log(`drag ${event.type} ${count} file(s)`);
     }
     if (store.paused) return;
 
@@ -81,7 +87,7 @@ export class DropFlow {
       case "over": {
         if (store.fileDragOver) return;
         store.fileDragOver = true;
-        this.host.engine.setDropReady(true);
+        this.host.bot.setDropReady(true);
         this.sequence.enterZone(store.mouseInIsland.x, store.mouseInIsland.y);
         this.host.alert("upload");
         return;
@@ -89,14 +95,14 @@ export class DropFlow {
       case "leave": {
         if (!store.fileDragOver) return;
         store.fileDragOver = false;
-        this.host.engine.setDropReady(false);
+        this.host.bot.setDropReady(false);
         store.notify();
         return;
       }
       case "drop": {
         store.fileDragOver = false;
         if (paths.length === 0) {
-          this.host.engine.setDropReady(false);
+          this.host.bot.setDropReady(false);
           this.host.setView(store.defaultView());
           return;
         }
@@ -111,7 +117,7 @@ export class DropFlow {
     const { store, sequence, host } = this;
     const added = this.attach(paths);
     if (added.length === 0) {
-      host.engine.setDropReady(false);
+      host.bot.setDropReady(false);
       sequence.deactivate();
       host.setView("prompt");
       return;
@@ -121,7 +127,7 @@ export class DropFlow {
     // A drop that arrives without its entry still gets a whole animation.
     if (!sequence.active) sequence.enterZone(store.mouseInIsland.x, store.mouseInIsland.y);
     sequence.performDrop(store.uploadDuration);
-    host.engine.setDropReady(false);
+    host.bot.setDropReady(false);
     store.uploadProgress = 0;
     host.setView("uploading");
   }
@@ -132,7 +138,7 @@ export class DropFlow {
     const added = store.addAttachments(paths);
     for (const attachment of added) {
       const still = () => store.attachments.find((a) => a.id === attachment.id);
-      Backend.ingestFile(attachment.source).then(
+      this.host.backend.ingestFile(attachment.source).then(
         (copy) => {
           const current = still();
           if (!current) return;
@@ -156,12 +162,12 @@ export class DropFlow {
     this.jumped = false;
     let paths: string[];
     try {
-      paths = await Backend.pickFiles();
+      paths = await this.host.backend.pickFiles();
     } finally {
       this.pickerOpen = false;
     }
     if (paths.length === 0) return;
-    void Backend.log(`picked ${paths.length} file(s)`);
+    void this.host.backend.log(`picked ${paths.length} file(s)`);
     this.store.fileDragOver = false;
     this.onDragDrop({ type: "enter", paths });
     this.onDragDrop({ type: "drop", paths });
@@ -175,7 +181,7 @@ export class DropFlow {
     const s = sequence.secondsSinceDrop();
     if (s >= barEnd && !this.jumped) {
       this.jumped = true;
-      this.host.engine.jump();
+      this.host.bot.jump();
     }
     if (s >= barEnd + PROMPT_AFTER_BAR_END && store.view === "uploading") this.host.setView("prompt");
   }

@@ -10,6 +10,7 @@ import "../drops/drops.css";
 const SVG_NS = "http://www.w3.org/2000/svg";
 
 export interface DropAreaContext {
+  readonly store: IslandStore;
   pickFile(): void;
 }
 
@@ -31,7 +32,8 @@ function dashedFrame(): SVGSVGElement {
   return svg;
 }
 
-export function buildDropArea(store: IslandStore, context: DropAreaContext): DropAreaView {
+export function buildDropArea(context: DropAreaContext): DropAreaView {
+  const { store } = context;
   const button = makeElement(
     "button",
     { type: "button", class: "drop-area", "aria-label": DROP_TITLE, onclick: () => context.pickFile() },

@@ -22,7 +22,8 @@ export function progressTexts(label: string, progress: number): { label: string;
     : { label: `Uploading ${label}`, percent: percentText(progress), done };
 }
 
-export function buildUploadProgress(store: IslandStore): UploadProgressView {
+export function buildUploadProgress(context: { readonly store: IslandStore }): UploadProgressView {
+  const { store } = context;
   const label = makeElement("span", { class: "upload-label" });
   const percent = makeElement("span", { class: "upload-percent" });
   const fill = makeElement("span", { class: "upload-fill" });

@@ -4,6 +4,7 @@
 // per frame.
 
 import type { FileDragEvent } from "../../bridge/page-bridge";
+import type { DropFlow, DropHost } from "../island-hooks";
 import { UploadCanvas } from "../scenes/upload-canvas";
 import { UploadSequence } from "../scenes/upload-sequence";
 import { DropIntake, type DropIntakeHost } from "./drop-intake";
@@ -15,7 +16,7 @@ export interface DropSceneHost extends DropIntakeHost {
   readonly uploadLayer: HTMLElement;
 }
 
-export class DropScene {
+export class DropScene implements DropFlow {
   readonly sequence: UploadSequence;
   readonly intake: DropIntake;
   private readonly canvas: UploadCanvas;
@@ -63,4 +64,9 @@ export class DropScene {
   pickFile(): void {
     void this.intake.pickFile();
   }
+}
+
+/** The drop flow the island page wires into its controller. */
+export function createDropFlow(host: DropHost): DropFlow {
+  return new DropScene(host);
 }

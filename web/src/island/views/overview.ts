@@ -116,7 +116,6 @@ export function buildOverview(context: ViewContext, serviceCard?: ServiceCardBui
     svgIcon(icons.arrowUpRight, 9),
   );
   const focusCard = card("overview-focus", openButton, focusSlot);
-  focusSlot.style.height = "100%";
   const grid = makeElement("div", { class: "pill-grid", id: "overview-pills" });
   const element = viewElement(
     "overview",

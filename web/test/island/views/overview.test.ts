@@ -1,5 +1,6 @@
-import { describe, expect, it } from "vitest";
-import { buildOverview } from "../../../src/island/views/overview";
+import { describe, expect, it, vi } from "vitest";
+import { makeElement } from "../../../src/bridge/elements";
+import { buildOverview, type ServiceCardBuilder } from "../../../src/island/views/overview";
 import { hoverInk, pillColours } from "../../../src/island/views/overview-model";
 import { fakeContext } from "./fake-context";
 
@@ -81,6 +82,30 @@ describe("the overview", () => {
     const { $ } = overview({ claude: "off", chatgpt: "off", cursor: "off", copilot: "off" });
     expect($(".focus-card")).toBeNull();
     expect($("#overview-open").hidden).toBe(true);
+  });
+
+  it("keeps a service card's open detail until the focus moves, hiding the open button meanwhile", () => {
+    const fake = fakeContext();
+    const { store } = fake;
+    store.tasks.push({ id: "integration_github", name: "GitHub", color: "#F4505E", state: "idle", steps: [] });
+    store.focusId = "integration_github";
+    const builder = vi.fn<ServiceCardBuilder>((task, _context, detail) =>
+      makeElement("button", { class: "service", text: `${task.name}:${detail.open}`, onclick: () => detail.set("repos") }),
+    );
+    const view = buildOverview(fake.context, builder);
+    const $ = (sel: string) => view.element.querySelector(sel) as HTMLElement;
+    expect($(".service").textContent).toBe("GitHub:null");
+    $(".service").click();
+    expect($(".service").textContent).toBe("GitHub:repos");
+    expect($("#overview-open").hidden).toBe(true);
+
+    store.setFocus("chat_chatgpt");
+    view.sync();
+    store.setFocus("integration_github");
+    view.sync();
+    expect($(".service").textContent).toBe("GitHub:null");
+    expect($("#overview-open").hidden).toBe(false);
+    expect(builder).toHaveBeenCalledTimes(3);
   });
 
   it.each([

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "agents/locate.h"
+#include "core/text/ascii.h"
+#include "core/text/path_text.h"
 #include "core/text/utf8.h"
 
 namespace orvane {
@@ -89,7 +90,7 @@ std::vector<std::filesystem::path> attachment_dirs(
 void add_dir_args(std::vector<std::string>& args, const std::vector<std::filesystem::path>& paths) {
   for (const auto& folder : attachment_dirs(paths)) {
     args.push_back("--add-dir");
-    args.push_back(path_text(folder));
+    args.push_back(path_to_utf8(folder));
   }
 }
 
@@ -102,14 +103,6 @@ std::string_view trim_text(std::string_view text) {
   text = trim_start(text);
   while (const std::size_t n = space_at_end(text)) text.remove_suffix(n);
   return text;
-}
-
-std::string lower_text(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
 }
 
 std::string error_snippet(std::string_view text) {
@@ -147,7 +140,7 @@ std::string fallback_error_text(std::string_view stdout_text, std::string_view s
 
 std::string cli_failure_text(AgentProgram program, std::string_view error_text) {
   const RunnerTexts texts = texts_of(program);
-  const std::string lower = lower_text(error_text);
+  const std::string lower = ascii_lower(error_text);
   if (holds_any(lower, QUOTA_MARKERS)) {
     return std::string(texts.usage_limit) + error_snippet(error_text);
   }

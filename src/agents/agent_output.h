@@ -21,8 +21,6 @@ std::string error_snippet(std::string_view text);
 // White space (Unicode's) removed at both ends, or at the start only.
 std::string_view trim_text(std::string_view text);
 std::string_view trim_start(std::string_view text);
-// ASCII letters lower-cased; the markers tested against it are ASCII.
-std::string lower_text(std::string_view text);
 
 // The lines of an output: split at line feeds, a carriage return before one
 // dropped, no empty line after a final line feed.

@@ -6,6 +6,7 @@
 #include "agents/cli_runner.h"
 #include "agents/locate.h"
 #include "agents/system_prompt.h"
+#include "core/text/ascii.h"
 
 namespace orvane {
 namespace {
@@ -66,7 +67,7 @@ Record find_record(std::string_view output) {
 }  // namespace
 
 std::string claude_model_argument(std::string_view model) {
-  const std::string lower = lower_text(model);
+  const std::string lower = ascii_lower(model);
   for (const std::string_view family : {"opus", "sonnet", "haiku"}) {
     if (lower.find(family) != std::string::npos) return std::string(family);
   }
@@ -74,7 +75,7 @@ std::string claude_model_argument(std::string_view model) {
 }
 
 std::string claude_error_text(std::string_view text) {
-  const std::string lower = lower_text(text);
+  const std::string lower = ascii_lower(text);
   if (contains_any(lower,
                    {"login", "logged in", "authenticat", "oauth", "credit balance", "api key"})) {
     return "Claude Code에 로그인되어 있지 않아요. 터미널에서 claude 를 실행하고 /login 으로 Pro "

@@ -6,6 +6,8 @@
 #include "agents/cli_runner.h"
 #include "agents/locate.h"
 #include "agents/system_prompt.h"
+#include "core/text/ascii.h"
+#include "core/text/path_text.h"
 
 namespace orvane {
 namespace {
@@ -30,7 +32,7 @@ AgentOutcome run_codex(ProcessRunner& runner, const AgentRequest& request) {
   for (const auto& path : request.attachments) {
     if (!is_image(path)) continue;
     args.push_back("-i");
-    args.push_back(path_text(path));
+    args.push_back(path_to_utf8(path));
   }
   args.insert(args.end(), {"--skip-git-repo-check", "--json"});
   if (resuming) {
@@ -69,7 +71,7 @@ AgentOutcome run_codex(ProcessRunner& runner, const AgentRequest& request) {
                           }
                         });
   const std::string error_text = error_message.value_or(output->stderr_text);
-  if (lower_text(error_text).find("no rollout found") != std::string::npos) return SessionLost{};
+  if (ascii_lower(error_text).find("no rollout found") != std::string::npos) return SessionLost{};
   if (!answer.empty() && output->success) return Answer{answer, session_id};
   return Failed{cli_failure_text(AgentProgram::Codex, error_text)};
 }

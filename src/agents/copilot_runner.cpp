@@ -5,6 +5,8 @@
 #include "agents/agent_runners.h"
 #include "agents/cli_runner.h"
 #include "agents/locate.h"
+#include "core/text/ascii.h"
+#include "core/text/path_text.h"
 #include "core/windows_rules/command_line.h"
 
 namespace orvane {
@@ -23,7 +25,7 @@ CopilotProgram copilot_program(const std::filesystem::path& found) {
   const auto loader = folder / "node_modules" / "@github" / "copilot" / "npm-loader.js";
   std::optional<std::filesystem::path> node = folder / "node.exe";
   if (!is_file_entry(*node)) node = find_on_path("node");
-  if (node && is_file_entry(loader)) return {*node, {path_text(loader)}, true};
+  if (node && is_file_entry(loader)) return {*node, {path_to_utf8(loader)}, true};
   return {found, {}, false};
 }
 
@@ -84,7 +86,7 @@ AgentOutcome run_copilot(ProcessRunner& runner, const AgentRequest& request) {
   const std::string answer = final_answer.empty() ? last_message : final_answer;
   const std::string error_text = fallback_error_text(output->stdout_text, output->stderr_text);
   if (request.session_id && answer.empty()) {
-    const std::string lower = lower_text(error_text);
+    const std::string lower = ascii_lower(error_text);
     if (lower.find("session") != std::string::npos &&
         lower.find("not found") != std::string::npos) {
       return SessionLost{};

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "core/system/environment.h"
+#include "core/text/path_text.h"
 #include "core/text/utf8.h"
 
 namespace orvane {
@@ -18,7 +19,7 @@ std::uint32_t version_number(std::string_view text) {
 }  // namespace
 
 CursorVersionKey cursor_version_key(const std::filesystem::path& folder) {
-  std::string name = path_text(folder.filename());
+  std::string name = path_to_utf8(folder.filename());
   // A name that is no valid text holds no version.
   if (to_valid_utf8(name) != name) name.clear();
   std::string_view version = std::string_view(name).substr(0, name.find('-'));
@@ -78,17 +79,8 @@ bool is_file_entry(const std::filesystem::path& path) {
   return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
 }
 
-std::string path_text(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
 EnvLookup process_environment() {
   return [](std::string_view name) { return env_var(name); };
-}
-
-std::filesystem::path env_path(std::string_view value) {
-  return std::filesystem::path(std::u8string(value.begin(), value.end()));
 }
 
 }  // namespace orvane

@@ -52,14 +52,8 @@ bool cli_installed(Ai ai);
 // A path that exists after following links and is not a folder.
 bool is_file_entry(const std::filesystem::path& path);
 
-// A path as UTF-8 text, for command lines and messages.
-std::string path_text(const std::filesystem::path& path);
-
 // Looks up one environment variable.
 using EnvLookup = std::function<std::optional<std::string>(std::string_view)>;
 EnvLookup process_environment();
-
-// The path of the environment value as bytes, read as UTF-8.
-std::filesystem::path env_path(std::string_view value);
 
 }  // namespace orvane

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "agents/locate.h"
+#include "core/text/path_text.h"
 
 namespace orvane {
 namespace {
@@ -19,7 +20,7 @@ std::optional<std::filesystem::path> program_if_present(std::filesystem::path pa
 std::optional<std::filesystem::path> home(const EnvLookup& env) {
   const auto value = env("HOME");
   if (!value || value->empty()) return std::nullopt;
-  return env_path(*value);
+  return path_from_utf8(*value);
 }
 
 // The text with blanks, tabs and carriage returns removed at both ends.
@@ -33,7 +34,7 @@ std::string_view trim_blanks(std::string_view text) {
 // "prefix=" line of ~/.npmrc.
 std::optional<std::filesystem::path> npm_prefix(const EnvLookup& env) {
   for (const std::string_view name : {"NPM_CONFIG_PREFIX", "npm_config_prefix"}) {
-    if (auto value = env(name); value && !value->empty()) return env_path(*value);
+    if (auto value = env(name); value && !value->empty()) return path_from_utf8(*value);
   }
   const auto folder = home(env);
   if (!folder) return std::nullopt;
@@ -44,8 +45,8 @@ std::optional<std::filesystem::path> npm_prefix(const EnvLookup& env) {
     const std::string_view key = trim_blanks(std::string_view(line).substr(0, equals));
     const std::string_view value = trim_blanks(std::string_view(line).substr(equals + 1));
     if (key != "prefix" || value.empty()) continue;
-    if (value.starts_with("~/")) return *folder / env_path(value.substr(2));
-    return env_path(value);
+    if (value.starts_with("~/")) return *folder / path_from_utf8(value.substr(2));
+    return path_from_utf8(value);
   }
   return std::nullopt;
 }
@@ -59,7 +60,8 @@ std::optional<std::filesystem::path> search_path(std::string_view name, const En
     const std::string_view folder = rest.substr(start, colon - start);
     // An empty entry would mean the working folder: never searched.
     if (!folder.empty()) {
-      if (auto found = program_if_present(env_path(folder) / env_path(name))) return found;
+      if (auto found = program_if_present(path_from_utf8(folder) / path_from_utf8(name)))
+        return found;
     }
     if (colon == std::string_view::npos) return std::nullopt;
     start = colon + 1;
@@ -71,7 +73,7 @@ std::optional<std::filesystem::path> search_npm_cli(std::string_view name, const
   if (auto found = search_path(name, env)) return found;
   const auto prefix = npm_prefix(env);
   if (!prefix) return std::nullopt;
-  return program_if_present(*prefix / "bin" / env_path(name));
+  return program_if_present(*prefix / "bin" / path_from_utf8(name));
 }
 
 // PATH, then ~/.local/bin/claude.
@@ -93,7 +95,7 @@ std::optional<LocatedCli> search_cursor_agent(const EnvLookup& env) {
                                        is_file_entry(version / "index.js");
                               })
             .newest;
-    if (best) return LocatedCli{*best / "node", {path_text(*best / "index.js")}};
+    if (best) return LocatedCli{*best / "node", {path_to_utf8(*best / "index.js")}};
   }
   if (auto found = search_path("cursor-agent", env)) return LocatedCli{*found, {}};
   return std::nullopt;

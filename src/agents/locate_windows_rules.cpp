@@ -1,17 +1,12 @@
 #include "agents/locate_windows_rules.h"
 
+#include "core/text/ascii.h"
+#include "core/text/path_text.h"
+
 namespace orvane::windows_search {
 namespace {
 
 constexpr std::string_view DEFAULT_PATHEXT = ".COM;.EXE;.BAT;.CMD";
-
-std::string ascii_lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
 
 std::optional<std::filesystem::path> file_if_present(std::filesystem::path path) {
   if (is_file_entry(path)) return path;
@@ -53,8 +48,8 @@ std::optional<std::filesystem::path> find_on_path(std::string_view name, const E
   }
   for (const std::string& folder : split_path_list(*path)) {
     for (const std::string& extension : parts) {
-      if (auto found =
-              file_if_present(env_path(folder) / env_path(std::string(name) + extension))) {
+      if (auto found = file_if_present(path_from_utf8(folder) /
+                                       path_from_utf8(std::string(name) + extension))) {
         return found;
       }
     }
@@ -66,9 +61,10 @@ std::optional<std::filesystem::path> find_npm_cli(std::string_view name, const E
   if (auto found = find_on_path(name, env)) return found;
   const auto appdata = env("APPDATA");
   if (!appdata) return std::nullopt;
-  const std::filesystem::path npm = env_path(*appdata) / "npm";
+  const std::filesystem::path npm = path_from_utf8(*appdata) / "npm";
   for (const std::string_view extension : {".exe", ".cmd"}) {
-    if (auto found = file_if_present(npm / env_path(std::string(name) + std::string(extension)))) {
+    if (auto found =
+            file_if_present(npm / path_from_utf8(std::string(name) + std::string(extension)))) {
       return found;
     }
   }
@@ -78,14 +74,15 @@ std::optional<std::filesystem::path> find_npm_cli(std::string_view name, const E
 std::optional<std::filesystem::path> find_claude(const EnvLookup& env) {
   if (auto found = find_on_path("claude", env)) return found;
   const auto profile = env("USERPROFILE");
-  const std::filesystem::path home = profile ? env_path(*profile) : std::filesystem::path(".");
+  const std::filesystem::path home =
+      profile ? path_from_utf8(*profile) : std::filesystem::path(".");
   return file_if_present(home / ".local" / "bin" / "claude.exe");
 }
 
 std::optional<LocatedCli> find_cursor_agent(const EnvLookup& env) {
   const auto local = env("LOCALAPPDATA");
   if (!local) return std::nullopt;
-  const std::filesystem::path base = env_path(*local) / "cursor-agent";
+  const std::filesystem::path base = path_from_utf8(*local) / "cursor-agent";
   const auto scan =
       newest_cursor_version(base / "versions", [](const std::filesystem::path& version) {
         return is_file_entry(version / "node.exe") && is_file_entry(version / "index.js");
@@ -93,7 +90,7 @@ std::optional<LocatedCli> find_cursor_agent(const EnvLookup& env) {
   // The fallbacks count only where the versions folder exists and can be listed.
   if (!scan.listed) return std::nullopt;
   const auto& best = scan.newest;
-  if (best) return LocatedCli{*best / "node.exe", {path_text(*best / "index.js")}};
+  if (best) return LocatedCli{*best / "node.exe", {path_to_utf8(*best / "index.js")}};
   if (auto found = find_on_path("cursor-agent", env)) return LocatedCli{*found, {}};
   if (auto found = file_if_present(base / "cursor-agent.cmd")) return LocatedCli{*found, {}};
   return std::nullopt;

@@ -4,6 +4,9 @@
 #include <array>
 #include <string_view>
 
+#include "core/text/ascii.h"
+#include "core/text/path_text.h"
+
 namespace orvane {
 namespace {
 
@@ -70,13 +73,9 @@ std::string system_prompt(Provider provider) {
 bool is_image(const std::filesystem::path& path) {
   static constexpr std::array<std::string_view, 6> IMAGES = {"png", "jpg",  "jpeg",
                                                              "gif", "webp", "bmp"};
-  const std::u8string extension = path.extension().u8string();
+  const std::string extension = path_to_utf8(path.extension());
   if (extension.size() < 2) return false;  // none, or a name that only ends in a dot
-  std::string lower;
-  for (const char8_t c : extension.substr(1)) {
-    lower += static_cast<char>(c >= u8'A' && c <= u8'Z' ? c - u8'A' + u8'a' : c);
-  }
-  return std::ranges::find(IMAGES, lower) != IMAGES.end();
+  return std::ranges::find(IMAGES, ascii_lower(extension.substr(1))) != IMAGES.end();
 }
 
 }  // namespace orvane

@@ -1,7 +1,7 @@
-#include <algorithm>
 #include <cctype>
 
 #include "assets/assets.h"
+#include "core/text/ascii.h"
 
 namespace orvane {
 namespace {
@@ -22,9 +22,7 @@ std::string meta_element(std::string_view policy) {
 
 // The end of the opening head tag ("<head>" or "<head ...>"), or npos.
 std::size_t after_head_tag(std::string_view html) {
-  std::string lower(html);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string lower = ascii_lower(html);
   for (std::size_t at = lower.find("<head"); at != std::string::npos;
        at = lower.find("<head", at + 1)) {
     const std::size_t next = at + 5;
@@ -47,9 +45,7 @@ std::string with_security_policy(std::string_view html, std::string_view policy)
   if (at == std::string::npos) {
     std::size_t start = 0;
     if (html.size() >= 9) {
-      std::string opening(html.substr(0, 9));
-      std::transform(opening.begin(), opening.end(), opening.begin(),
-                     [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+      const std::string opening = ascii_lower(html.substr(0, 9));
       const std::size_t close = html.find('>');
       if (opening == "<!doctype" && close != std::string_view::npos) start = close + 1;
     }

@@ -2,29 +2,6 @@
 
 namespace orvane {
 
-std::string describe_json(const CommandJson& value) {
-  switch (value.type()) {
-    case CommandJson::value_t::null:
-      return "null";
-    case CommandJson::value_t::boolean:
-      return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
-    case CommandJson::value_t::string:
-      return "string " + value.dump();
-    case CommandJson::value_t::array:
-      return "sequence";
-    case CommandJson::value_t::object:
-      return "map";
-    case CommandJson::value_t::number_float:
-      return "floating point `" + value.dump() + "`";
-    default:
-      return "integer `" + value.dump() + "`";
-  }
-}
-
-std::string invalid_type_text(const CommandJson& value, std::string_view expected) {
-  return "invalid type: " + describe_json(value) + ", expected " + std::string(expected);
-}
-
 std::string missing_key_text(std::string_view key) {
   return "missing field `" + std::string(key) + "`";
 }

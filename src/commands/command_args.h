@@ -9,6 +9,7 @@
 
 #include "agents/provider.h"
 #include "core/settings/settings.h"
+#include "core/text/json_text.h"
 
 namespace orvane {
 
@@ -24,10 +25,6 @@ struct Arg {
 // A map from text to text, as "finish_setup" receives its connections.
 using TextMap = std::map<std::string, std::string>;
 
-// How a JSON value is described in a reader's error ("string \"x\"", "map").
-std::string describe_json(const CommandJson& value);
-// "invalid type: {what the value is}, expected {expected}"
-std::string invalid_type_text(const CommandJson& value, std::string_view expected);
 // "missing field `{key}`"
 std::string missing_key_text(std::string_view key);
 // "invalid args `{key}` for command `{cmd}`: {err}"

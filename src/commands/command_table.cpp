@@ -4,6 +4,7 @@
 #include "commands/file_intake.h"
 #include "commands/secret_commands.h"
 #include "commands/shell_commands.h"
+#include "core/desktop/identity.h"
 #include "core/desktop/links.h"
 #include "core/desktop/window_ops.h"
 #include "update/update_check.h"
@@ -50,7 +51,8 @@ CommandTable make_builtin_table() {
       Arg<std::string>{"url"}));
   add(command("open_settings_window", Run::Main,
               [](Context& c) { show_settings_window(c.shell); }));
-  add(command("open_setup_window", Run::Main, [](Context& c) { show_window(c.shell, "setup"); }));
+  add(command("open_setup_window", Run::Main,
+              [](Context& c) { show_window(c.shell, SETUP_LABEL); }));
   add(command("donate_url", Run::Main, [](Context&) { return donate_url(); }));
   add(command("open_donate_page", Run::Main, [](Context& c) { open_donate(c.launcher); }));
   // A big file takes seconds to copy: off the main thread, so that the island

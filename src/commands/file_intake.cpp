@@ -2,6 +2,7 @@
 
 #include "commands/inbox_names.h"
 #include "core/system/folders.h"
+#include "core/text/path_text.h"
 #include "core/text/utf8.h"
 
 namespace orvane {
@@ -21,13 +22,14 @@ bool name_taken(const fs::path& target) {
 // The plain name, or the first free numbered one; the plain name again when
 // all of them are taken.
 fs::path free_target(const fs::path& inbox, const std::string& name) {
-  const fs::path plain = inbox / utf8_path(name);
+  const fs::path plain = inbox / path_from_utf8(name);
   if (!name_taken(plain)) return plain;
-  const fs::path as_path = utf8_path(name);
-  const std::string stem = valid_path_text(as_path.stem());
-  const std::string extension = valid_path_text(as_path.extension());
+  const fs::path as_path = path_from_utf8(name);
+  const std::string stem = to_valid_utf8(path_to_utf8(as_path.stem()));
+  const std::string extension = to_valid_utf8(path_to_utf8(as_path.extension()));
   for (int n = 2; n <= 999; ++n) {
-    const fs::path numbered = inbox / utf8_path(stem + " (" + std::to_string(n) + ")" + extension);
+    const fs::path numbered =
+        inbox / path_from_utf8(stem + " (" + std::to_string(n) + ")" + extension);
     if (!name_taken(numbered)) return numbered;
   }
   return plain;
@@ -45,7 +47,7 @@ void to_json(nlohmann::ordered_json& out, const IngestedFile& file) {
 fs::path inbox_dir() { return local_data_dir() / "inbox"; }
 
 std::expected<IngestedFile, std::string> ingest_file(const std::string& path) {
-  const fs::path source = utf8_path(path);
+  const fs::path source = path_from_utf8(path);
   if (refused_source_path(path)) {
     return std::unexpected("cannot read " + path + ": device paths are not accepted");
   }
@@ -86,7 +88,7 @@ std::expected<IngestedFile, std::string> ingest_file(const std::string& path) {
   const auto now = fs::file_time_type::clock::now();
   fs::last_write_time(target, now, error);
   prune_inbox(inbox, now);
-  return IngestedFile{name, valid_path_text(target), size};
+  return IngestedFile{name, to_valid_utf8(path_to_utf8(target)), size};
 }
 
 void prune_inbox(const fs::path& inbox, fs::file_time_type now) {

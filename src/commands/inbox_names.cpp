@@ -1,33 +1,17 @@
 #include "commands/inbox_names.h"
 
-#include <algorithm>
 #include <array>
-#include <cctype>
 
+#include "core/text/ascii.h"
+#include "core/text/path_text.h"
 #include "core/text/utf8.h"
 
 namespace orvane {
 namespace {
 
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
 }  // namespace
-
-std::filesystem::path utf8_path(std::string_view text) {
-  return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
-
-std::string valid_path_text(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return to_valid_utf8(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
-}
 
 std::optional<std::string> final_component(const std::filesystem::path& path) {
   std::optional<std::filesystem::path> last;
@@ -38,7 +22,7 @@ std::optional<std::string> final_component(const std::filesystem::path& path) {
   if (!last || *last == ".." || *last == path.root_name() || *last == path.root_directory()) {
     return std::nullopt;
   }
-  return valid_path_text(*last);
+  return to_valid_utf8(path_to_utf8(*last));
 }
 
 bool is_reserved_windows_name(std::string_view name) {

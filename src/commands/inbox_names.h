@@ -7,10 +7,6 @@
 
 namespace orvane {
 
-// A path from UTF-8 text, on every system; and a path back as UTF-8 text.
-std::filesystem::path utf8_path(std::string_view text);
-std::string valid_path_text(const std::filesystem::path& path);
-
 // The final component of a path as text ("." parts and trailing separators
 // skipped), or nothing when the path ends in "..", a root or nothing at all.
 std::optional<std::string> final_component(const std::filesystem::path& path);

@@ -1,5 +1,6 @@
 #include "commands/shell_commands.h"
 
+#include "core/desktop/identity.h"
 #include "core/desktop/window_ops.h"
 #include "core/island/placement.h"
 #include "core/system/log.h"
@@ -34,7 +35,7 @@ void to_json(nlohmann::ordered_json& out, const BootInfo& boot) {
 BootInfo boot(CommandContext& context) {
   Settings copy = context.shared.settings_copy();
   const auto display = resolve_monitor(context.shell, copy.screen);
-  return BootInfo{std::move(copy), screen_info(display), ORVANE_VERSION, true};
+  return BootInfo{std::move(copy), screen_info(display), std::string(APP_VERSION), true};
 }
 
 void save_settings(CommandContext& context, Settings settings) {
@@ -72,7 +73,7 @@ void finish_setup(CommandContext& context, TextMap connections) {
     write_log("could not save settings: " + written.error());
   }
   (void)emit_settings_changed(context.shell, copy);
-  if (context.shell.has_window("setup")) (void)context.shell.hide("setup");
+  if (context.shell.has_window(SETUP_LABEL)) (void)context.shell.hide(SETUP_LABEL);
   (void)emit_tray(context.shell, "open");
 }
 

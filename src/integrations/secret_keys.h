@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/desktop/identity.h"
 #include "core/ports/credential_store.h"
 #include "core/result.h"
 
@@ -15,7 +16,7 @@ inline constexpr std::array<std::string_view, 8> SECRET_KEYS = {
     "n8n-url",        "n8n-api-key",    "vercel-token",   "github-token",
     "stripe-api-key", "resend-api-key", "notion-api-key", "calcom-api-key"};
 
-inline constexpr std::string_view SECRET_SERVICE = "com.orvane.desktop";
+inline constexpr std::string_view SECRET_SERVICE = APP_IDENTIFIER;
 inline constexpr std::string_view FORMER_SECRET_SERVICE = "com.varla.desktop";
 
 // The stored form of a secret is UTF-16; larger values are refused.

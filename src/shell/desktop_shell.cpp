@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "core/desktop/identity.h"
 #include "core/system/log.h"
 #include "shell/asset_scheme.h"
 #include "shell/chromium_environment.h"
@@ -17,8 +18,8 @@ std::expected<int, std::string> run_desktop_shell(ShellConfig config) {
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   // The program reads no command-line options, Qt's own included.
   int argc = 1;
-  char program[] = "orvane";
-  char* argv[] = {program, nullptr};
+  std::string program(EXECUTABLE_NAME);
+  char* argv[] = {program.data(), nullptr};
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(PRODUCT_NAME.data(), PRODUCT_NAME.size()));
   QApplication::setApplicationVersion(QString::fromUtf8(APP_VERSION.data(), APP_VERSION.size()));

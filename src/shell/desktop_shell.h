@@ -30,8 +30,7 @@ struct ShellConfig {
 // for this user, hands over to it and gives 0 before showing anything.
 std::expected<int, std::string> run_desktop_shell(ShellConfig config);
 
-// The application's origin and the address of one of its embedded pages.
-inline constexpr std::string_view APP_SCHEME = "orvane";
+// The address of one of the application's embedded pages.
 std::string app_page_url(std::string_view page);
 
 }  // namespace orvane

@@ -12,6 +12,7 @@
 #include <QWindow>
 
 #include "core/desktop/capabilities.h"
+#include "core/desktop/identity.h"
 #include "core/system/folders.h"
 #include "shell/desktop_shell.h"
 #include "shell/drag_reporter.h"
@@ -95,7 +96,7 @@ Display display_of(const QScreen& screen) {
 }  // namespace
 
 std::string app_page_url(std::string_view page) {
-  std::string url = std::string(APP_SCHEME) + "://app/";
+  std::string url = std::string(APP_ORIGIN) + "/";
   url += page.starts_with('/') ? page.substr(1) : page;
   return url;
 }

@@ -5,13 +5,15 @@
 #include <QWebChannel>
 
 #include "core/desktop/capabilities.h"
+#include "core/desktop/identity.h"
 #include "shell/page_bridge.h"
 
 namespace orvane {
 
 bool AppPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool is_main_frame) {
   if (!is_main_frame)
-    return url.scheme() == QStringLiteral("orvane") && url.host() == QStringLiteral("app");
+    return url.scheme() == QLatin1StringView(APP_SCHEME) &&
+           url.host() == QLatin1StringView(APP_HOST);
   const QByteArray text = url.toString(QUrl::FullyEncoded).toUtf8();
   return is_app_origin(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
 }

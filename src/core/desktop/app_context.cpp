@@ -22,7 +22,7 @@ std::uint8_t coverage(double distance) {
 
 WindowConfig island_window_config() {
   WindowConfig config;
-  config.label = "island";
+  config.label = ISLAND_LABEL;
   config.page = "index.html";
   config.title = PRODUCT_NAME;
   config.width = 240;

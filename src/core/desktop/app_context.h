@@ -5,14 +5,9 @@
 #include <string_view>
 #include <vector>
 
-namespace orvane {
+#include "core/desktop/identity.h"
 
-inline constexpr std::string_view PRODUCT_NAME = "Orvane";
-inline constexpr std::string_view EXECUTABLE_NAME = "orvane";
-inline constexpr std::string_view APP_VERSION = ORVANE_VERSION;
-inline constexpr std::string_view APP_IDENTIFIER = "com.orvane.desktop";
-inline constexpr std::string_view APP_DESCRIPTION =
-    "Orvane for Windows and Linux — lives at the top of your screen";
+namespace orvane {
 
 // The extra switches every webview is started with.
 inline constexpr std::string_view BROWSER_ARGS =

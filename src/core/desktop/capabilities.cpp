@@ -1,13 +1,16 @@
 #include "core/desktop/capabilities.h"
 
+#include "core/desktop/identity.h"
+
 namespace orvane {
 
 bool is_app_window(std::string_view label) {
-  return label == "island" || label == "settings" || label == "setup";
+  return label == ISLAND_LABEL || label == SETTINGS_LABEL || label == SETUP_LABEL;
 }
 
 bool is_app_origin(std::string_view url) {
-  return url.starts_with("orvane://app/") || url == "orvane://app";
+  return url == APP_ORIGIN ||
+         (url.starts_with(APP_ORIGIN) && url.substr(APP_ORIGIN.size()).starts_with('/'));
 }
 
 bool page_function_allowed(std::string_view label, bool app_origin, PageFunction function) {
@@ -16,7 +19,7 @@ bool page_function_allowed(std::string_view label, bool app_origin, PageFunction
     case PageFunction::ListenEvents:
       return true;
     case PageFunction::OpenFileDialog:
-      return label == "island";
+      return label == ISLAND_LABEL;
   }
   return false;
 }

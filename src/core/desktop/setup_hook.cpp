@@ -1,6 +1,7 @@
 #include "core/desktop/setup_hook.h"
 
 #include "core/desktop/app_context.h"
+#include "core/desktop/identity.h"
 #include "core/desktop/tray_menu.h"
 #include "core/desktop/window_ops.h"
 #include "core/island/placement.h"
@@ -35,12 +36,13 @@ void build_hidden_window(Shell& shell, const WindowSpec& spec) {
 }  // namespace
 
 std::vector<WindowSpec> secondary_windows() {
-  WindowSpec webchat =
-      hidden_window("webchat", "about:blank", std::string(PRODUCT_NAME), 480, 780, 400);
+  WindowSpec webchat = hidden_window(std::string(WEBCHAT_LABEL), "about:blank",
+                                     std::string(PRODUCT_NAME), 480, 780, 400);
   webchat.outside_address = true;
   return {
-      hidden_window("settings", "settings.html", "Settings — Orvane", 560, 680, 460),
-      hidden_window("setup", "setup.html", "Orvane 시작하기", 600, 680, 400),
+      hidden_window(std::string(SETTINGS_LABEL), "settings.html", "Settings — Orvane", 560, 680,
+                    460),
+      hidden_window(std::string(SETUP_LABEL), "setup.html", "Orvane 시작하기", 600, 680, 400),
       webchat,
   };
 }
@@ -56,7 +58,7 @@ Status setup_app(Shell& shell, Autostart& autostart, const SetupStart& start,
   // 2. to 4. The hidden settings, setup and web-chat windows.
   for (const WindowSpec& spec : secondary_windows()) build_hidden_window(shell, spec);
   // 5. First start: the setup window.
-  if (!start.setup_done) show_window(shell, "setup");
+  if (!start.setup_done) show_window(shell, SETUP_LABEL);
   // 6. The island: its styles, first placement, shown again.
   if (shell.has_window(ISLAND_LABEL)) {
     (void)shell.add_tool_window_style(ISLAND_LABEL);

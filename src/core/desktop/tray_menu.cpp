@@ -1,6 +1,7 @@
 #include "core/desktop/tray_menu.h"
 
 #include "core/desktop/app_context.h"
+#include "core/desktop/identity.h"
 #include "core/desktop/links.h"
 #include "core/desktop/window_ops.h"
 
@@ -25,7 +26,7 @@ void on_tray_menu(Shell& shell, Launcher& launcher, const TrayActions& actions,
   if (id == "quit") {
     shell.request_exit(0);
   } else if (id == "setup") {
-    show_window(shell, "setup");
+    show_window(shell, SETUP_LABEL);
   } else if (id == "donate") {
     open_donate(launcher);
   } else if (id == "update") {

@@ -6,13 +6,14 @@
 #include <string_view>
 #include <vector>
 
+#include "core/desktop/identity.h"
 #include "core/ports/launcher.h"
 #include "core/ports/shell.h"
 
 namespace orvane {
 
 inline constexpr std::string_view TRAY_ID = "orvane";
-inline constexpr std::string_view TRAY_TOOLTIP = "Orvane";
+inline constexpr std::string_view TRAY_TOOLTIP = PRODUCT_NAME;
 
 // The tray menu in display order; the "update" item only with a version.
 std::vector<TrayMenuEntry> build_tray_menu(const std::optional<std::string>& version);

@@ -2,11 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/desktop/identity.h"
 #include "core/system/log.h"
 
 namespace orvane {
 
-EventTarget island_target() { return EventTarget::window("island"); }
+EventTarget island_target() { return EventTarget::window(std::string(ISLAND_LABEL)); }
 
 Status emit_tray(Shell& shell, std::string_view text) {
   return shell.emit(island_target(), "tray", nlohmann::json(std::string(text)).dump());
@@ -22,6 +23,6 @@ void show_window(Shell& shell, std::string_view label) {
   (void)shell.set_focus(label);
 }
 
-void show_settings_window(Shell& shell) { show_window(shell, "settings"); }
+void show_settings_window(Shell& shell) { show_window(shell, SETTINGS_LABEL); }
 
 }  // namespace orvane

@@ -1,17 +1,9 @@
 #include "core/island/file_urls.h"
 
+#include "core/text/ascii.h"
+
 namespace orvane {
 namespace {
-
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -51,7 +43,7 @@ std::string_view trim(std::string_view text) {
 std::optional<std::string> local_path_from_file_url(std::string_view url) {
   url = trim(url);
   const auto colon = url.find(':');
-  if (colon == std::string_view::npos || !equals_ignoring_case(url.substr(0, colon), "file")) {
+  if (colon == std::string_view::npos || !ascii_iequal(url.substr(0, colon), "file")) {
     return std::nullopt;
   }
   std::string_view rest = url.substr(colon + 1);
@@ -61,7 +53,7 @@ std::optional<std::string> local_path_from_file_url(std::string_view url) {
     const auto slash = rest.find('/');
     if (slash == std::string_view::npos) return std::nullopt;
     const std::string_view host = rest.substr(0, slash);
-    if (!host.empty() && !equals_ignoring_case(host, "localhost")) return std::nullopt;
+    if (!host.empty() && !ascii_iequal(host, "localhost")) return std::nullopt;
     rest.remove_prefix(slash);
   }
   if (!rest.starts_with('/')) return std::nullopt;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "core/desktop/identity.h"
+
 namespace orvane {
 namespace {
 

@@ -4,12 +4,11 @@
 #include <optional>
 #include <string_view>
 
+#include "core/desktop/identity.h"
 #include "core/desktop/shared_state.h"
 #include "core/ports/shell.h"
 
 namespace orvane {
-
-inline constexpr std::string_view ISLAND_LABEL = "island";
 
 // The display the "screen" setting names: the one under the pointer for
 // exactly "cursor", else the primary display, else the first one.

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/desktop/identity.h"
 #include "core/desktop/window_ops.h"
 #include "core/island/placement.h"
 #include "core/system/log.h"

@@ -3,6 +3,7 @@
 #include <array>
 #include <filesystem>
 
+#include "core/desktop/identity.h"
 #include "core/settings/settings.h"
 #include "core/system/folders.h"
 #include "core/system/log.h"
@@ -29,8 +30,8 @@ void migrate_settings_file() {
   std::error_code error;
   if (fs::symlink_status(target, error).type() != fs::file_type::not_found) return;
 
-  const std::array candidates = {env_dir("APPDATA") / "VARLA" / "settings.json",
-                                 env_dir("LOCALAPPDATA") / "VARLA" / "settings.json"};
+  const std::array candidates = {env_dir("APPDATA") / FORMER_PRODUCT_NAME / "settings.json",
+                                 env_dir("LOCALAPPDATA") / FORMER_PRODUCT_NAME / "settings.json"};
   for (const auto& candidate : candidates) {
     if (!fs::is_regular_file(candidate, error)) continue;
     fs::create_directories(roaming_data_dir(), error);

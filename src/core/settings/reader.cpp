@@ -2,8 +2,11 @@
 #include <cmath>
 #include <deque>
 #include <utility>
+#include <variant>
 
+#include "core/settings/fields.h"
 #include "core/settings/settings.h"
+#include "core/text/json_text.h"
 
 namespace orvane {
 namespace {
@@ -11,102 +14,56 @@ namespace {
 using Json = nlohmann::ordered_json;
 using Members = std::deque<std::pair<std::string, Json>>;
 
-constexpr std::array<std::string_view, SETTINGS_FIELD_COUNT> FIELD_KEYS = {
-    "soundEnabled",       "soundVolume", "autoCloseInterval", "absenceInterval",
-    "activeIntegrations", "screen",      "autostart",         "model",
-    "setupDone",          "connections", "checkUpdates"};
-
 constexpr int MAX_DEPTH = 128;
 
-std::string describe(const Json& value) {
-  switch (value.type()) {
-    case Json::value_t::null:
-      return "null";
-    case Json::value_t::boolean:
-      return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
-    case Json::value_t::string:
-      return "string " + value.dump();
-    case Json::value_t::array:
-      return "sequence";
-    case Json::value_t::object:
-      return "map";
-    case Json::value_t::number_float:
-      return "floating point `" + value.dump() + "`";
-    default:
-      return "integer `" + value.dump() + "`";
-  }
-}
-
 std::unexpected<std::string> invalid_type(const Json& value, std::string_view expected) {
-  return fail("invalid type: " + describe(value) + ", expected " + std::string(expected));
+  return fail(invalid_type_text(value, expected));
 }
 
-Status read_bool(const Json& v, bool& out) {
+Status read_value(const Json& v, bool& out) {
   if (!v.is_boolean()) return invalid_type(v, "a boolean");
   out = v.get<bool>();
   return ok();
 }
 
-Status read_number(const Json& v, double& out) {
+Status read_value(const Json& v, double& out) {
   if (!v.is_number()) return invalid_type(v, "f64");
   out = v.get<double>();
   if (!std::isfinite(out)) return fail("number out of range");
   return ok();
 }
 
-Status read_text(const Json& v, std::string& out) {
+Status read_value(const Json& v, std::string& out) {
   if (!v.is_string()) return invalid_type(v, "a string");
   out = v.get<std::string>();
   return ok();
 }
 
-Status read_text_list(const Json& v, std::vector<std::string>& out) {
+Status read_value(const Json& v, std::vector<std::string>& out) {
   if (!v.is_array()) return invalid_type(v, "a sequence");
   out.clear();
   for (const auto& item : v) {
     std::string text;
-    if (auto read = read_text(item, text); !read) return read;
+    if (auto read = read_value(item, text); !read) return read;
     out.push_back(std::move(text));
   }
   return ok();
 }
 
-Status read_text_map(const Json& v, std::map<std::string, std::string>& out) {
+Status read_value(const Json& v, std::map<std::string, std::string>& out) {
   if (!v.is_object()) return invalid_type(v, "a map");
   out.clear();
   for (const auto& [key, item] : v.items()) {
     std::string text;
-    if (auto read = read_text(item, text); !read) return read;
+    if (auto read = read_value(item, text); !read) return read;
     out[key] = std::move(text);
   }
   return ok();
 }
 
-Status read_field(int field, const Json& v, Settings& s) {
-  switch (field) {
-    case 0:
-      return read_bool(v, s.soundEnabled);
-    case 1:
-      return read_number(v, s.soundVolume);
-    case 2:
-      return read_number(v, s.autoCloseInterval);
-    case 3:
-      return read_number(v, s.absenceInterval);
-    case 4:
-      return read_text_list(v, s.activeIntegrations);
-    case 5:
-      return read_text(v, s.screen);
-    case 6:
-      return read_bool(v, s.autostart);
-    case 7:
-      return read_text(v, s.model);
-    case 8:
-      return read_bool(v, s.setupDone);
-    case 9:
-      return read_text_map(v, s.connections);
-    default:
-      return read_bool(v, s.checkUpdates);
-  }
+Status read_field(std::size_t field, const Json& v, Settings& s) {
+  return std::visit([&](auto member) { return read_value(v, s.*member); },
+                    SETTINGS_FIELDS[field].member);
 }
 
 // Members are taken in document order, as a streaming reader meets them.
@@ -116,14 +73,14 @@ std::expected<Settings, std::string> from_members(const Members& members) {
   for (const auto& [key, value] : members) {
     const auto field = settings_field(key);
     if (!field) continue;
-    if (seen[static_cast<size_t>(*field)]) return fail("duplicate field `" + key + "`");
-    seen[static_cast<size_t>(*field)] = true;
-    if (auto read = read_field(*field, value, settings); !read)
-      return std::unexpected(read.error());
+    const auto index = static_cast<std::size_t>(*field);
+    if (seen[index]) return fail("duplicate field `" + key + "`");
+    seen[index] = true;
+    if (auto read = read_field(index, value, settings); !read) return std::unexpected(read.error());
   }
-  for (int field = 0; field < SETTINGS_REQUIRED_FIELDS; ++field) {
-    if (!seen[static_cast<size_t>(field)]) {
-      return fail("missing field `" + std::string(FIELD_KEYS[static_cast<size_t>(field)]) + "`");
+  for (std::size_t field = 0; field < SETTINGS_FIELD_COUNT; ++field) {
+    if (SETTINGS_FIELDS[field].required && !seen[field]) {
+      return fail("missing field `" + std::string(SETTINGS_FIELDS[field].key) + "`");
     }
   }
   return settings;
@@ -132,12 +89,12 @@ std::expected<Settings, std::string> from_members(const Members& members) {
 std::expected<Settings, std::string> from_elements(const Json& array) {
   const size_t count = array.size();
   if (count < SETTINGS_REQUIRED_FIELDS || count > SETTINGS_FIELD_COUNT) {
-    return fail("invalid length " + std::to_string(count) +
-                ", expected struct Settings with 11 elements");
+    return fail("invalid length " + std::to_string(count) + ", expected struct Settings with " +
+                std::to_string(SETTINGS_FIELD_COUNT) + " elements");
   }
   Settings settings = default_settings();
   for (size_t i = 0; i < count; ++i) {
-    if (auto read = read_field(static_cast<int>(i), array[i], settings); !read) {
+    if (auto read = read_field(i, array[i], settings); !read) {
       return std::unexpected(read.error());
     }
   }
@@ -225,8 +182,8 @@ std::expected<Settings, std::string> deserialize_any(const AnyJson& value) {
 }  // namespace
 
 std::optional<int> settings_field(std::string_view key) {
-  for (size_t i = 0; i < FIELD_KEYS.size(); ++i) {
-    if (FIELD_KEYS[i] == key) return static_cast<int>(i);
+  for (size_t i = 0; i < SETTINGS_FIELD_COUNT; ++i) {
+    if (SETTINGS_FIELDS[i].key == key) return static_cast<int>(i);
   }
   return std::nullopt;
 }

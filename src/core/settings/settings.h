@@ -16,7 +16,8 @@ namespace orvane {
 
 class Shell;
 
-// The user's settings, in the order of their JSON keys.
+// The user's settings, in the order of their JSON keys (SETTINGS_FIELDS in
+// core/settings/fields.h names each member's key).
 struct Settings {
   bool soundEnabled = true;
   double soundVolume = 0.12;
@@ -34,9 +35,6 @@ struct Settings {
 
   bool operator==(const Settings&) const = default;
 };
-
-inline constexpr int SETTINGS_FIELD_COUNT = 11;
-inline constexpr int SETTINGS_REQUIRED_FIELDS = 7;
 
 Settings default_settings();
 std::string default_model();

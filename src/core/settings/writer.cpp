@@ -1,7 +1,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <variant>
 
+#include "core/settings/fields.h"
 #include "core/settings/settings.h"
 
 namespace orvane {
@@ -22,54 +24,52 @@ struct Layout {
   const char* colon() const { return pretty ? ": " : ":"; }
 };
 
-void write_record(const Settings& s, const Layout& layout, std::string& out) {
+void write_value(bool value, const Layout&, std::string& out) { out += boolean(value); }
+
+void write_value(double value, const Layout&, std::string& out) {
+  out += format_json_number(value);
+}
+
+void write_value(const std::string& value, const Layout&, std::string& out) {
+  out += quoted(value);
+}
+
+void write_value(const std::vector<std::string>& items, const Layout& layout, std::string& out) {
+  out += '[';
+  for (size_t i = 0; i < items.size(); ++i) {
+    out += i ? "," : "";
+    out += layout.open_member(2) + quoted(items[i]);
+  }
+  if (!items.empty()) out += layout.close(1);
+  out += ']';
+}
+
+void write_value(const std::map<std::string, std::string>& entries, const Layout& layout,
+                 std::string& out) {
+  out += '{';
   bool first = true;
-  auto member = [&](const char* key) {
+  for (const auto& [key, value] : entries) {
+    out += first ? "" : ",";
+    first = false;
+    out += layout.open_member(2) + quoted(key) + layout.colon() + quoted(value);
+  }
+  if (!entries.empty()) out += layout.close(1);
+  out += '}';
+}
+
+void write_record(const Settings& s, const Layout& layout, std::string& out) {
+  out += '{';
+  bool first = true;
+  for (const SettingsField& field : SETTINGS_FIELDS) {
     out += first ? "" : ",";
     first = false;
     out += layout.open_member(1);
     out += '"';
-    out += key;
+    out += field.key;
     out += '"';
     out += layout.colon();
-  };
-  out += '{';
-  member("soundEnabled");
-  out += boolean(s.soundEnabled);
-  member("soundVolume");
-  out += format_json_number(s.soundVolume);
-  member("autoCloseInterval");
-  out += format_json_number(s.autoCloseInterval);
-  member("absenceInterval");
-  out += format_json_number(s.absenceInterval);
-  member("activeIntegrations");
-  out += '[';
-  for (size_t i = 0; i < s.activeIntegrations.size(); ++i) {
-    out += i ? "," : "";
-    out += layout.open_member(2) + quoted(s.activeIntegrations[i]);
+    std::visit([&](auto member) { write_value(s.*member, layout, out); }, field.member);
   }
-  if (!s.activeIntegrations.empty()) out += layout.close(1);
-  out += ']';
-  member("screen");
-  out += quoted(s.screen);
-  member("autostart");
-  out += boolean(s.autostart);
-  member("model");
-  out += quoted(s.model);
-  member("setupDone");
-  out += boolean(s.setupDone);
-  member("connections");
-  out += '{';
-  bool first_entry = true;
-  for (const auto& [ai, mode] : s.connections) {
-    out += first_entry ? "" : ",";
-    first_entry = false;
-    out += layout.open_member(2) + quoted(ai) + layout.colon() + quoted(mode);
-  }
-  if (!s.connections.empty()) out += layout.close(1);
-  out += '}';
-  member("checkUpdates");
-  out += boolean(s.checkUpdates);
   out += layout.close(0);
   out += '}';
 }

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "core/system/environment.h"
+#include "core/text/path_text.h"
 #include "core/text/utf16.h"
 
 namespace orvane {
@@ -16,9 +17,8 @@ std::mutex& environment_lock() {
 }
 
 std::wstring wide(std::string_view utf8) {
-  const std::u8string text(utf8.begin(), utf8.end());
   try {
-    return std::filesystem::path(text).wstring();
+    return path_from_utf8(utf8).wstring();
   } catch (const std::exception&) {
     return {};
   }

@@ -1,18 +1,20 @@
 #include "core/system/folders.h"
 
+#include "core/desktop/identity.h"
 #include "core/system/environment.h"
+#include "core/text/path_text.h"
 
 namespace orvane {
 
 std::filesystem::path env_dir(std::string_view variable) {
   const auto value = env_var(variable);
   if (!value) return std::filesystem::path(".");
-  return std::filesystem::path(std::u8string(value->begin(), value->end()));
+  return path_from_utf8(*value);
 }
 
-std::filesystem::path roaming_data_dir() { return env_dir("APPDATA") / "Orvane"; }
+std::filesystem::path roaming_data_dir() { return env_dir("APPDATA") / PRODUCT_NAME; }
 
-std::filesystem::path local_data_dir() { return env_dir("LOCALAPPDATA") / "Orvane"; }
+std::filesystem::path local_data_dir() { return env_dir("LOCALAPPDATA") / PRODUCT_NAME; }
 
 std::filesystem::path home_dir() { return env_dir("USERPROFILE"); }
 

@@ -33,6 +33,30 @@ void append(const nlohmann::ordered_json& value, std::string& out) {
 
 }  // namespace
 
+std::string describe_json(const nlohmann::ordered_json& value) {
+  using Type = nlohmann::ordered_json::value_t;
+  switch (value.type()) {
+    case Type::null:
+      return "null";
+    case Type::boolean:
+      return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
+    case Type::string:
+      return "string " + value.dump();
+    case Type::array:
+      return "sequence";
+    case Type::object:
+      return "map";
+    case Type::number_float:
+      return "floating point `" + value.dump() + "`";
+    default:
+      return "integer `" + value.dump() + "`";
+  }
+}
+
+std::string invalid_type_text(const nlohmann::ordered_json& value, std::string_view expected) {
+  return "invalid type: " + describe_json(value) + ", expected " + std::string(expected);
+}
+
 std::string json_text(const nlohmann::ordered_json& value) {
   std::string out;
   append(value, out);

@@ -1,5 +1,8 @@
 #include "core/windows_rules/command_line.h"
 
+#include "core/text/ascii.h"
+#include "core/text/path_text.h"
+
 namespace orvane {
 
 std::string quote_windows_argument(std::string_view arg) {
@@ -40,11 +43,8 @@ std::expected<std::string, std::string> windows_command_line(std::string_view pr
 }
 
 bool is_batch_file(const std::filesystem::path& program) {
-  std::u8string extension = program.extension().u8string();
-  for (char8_t& c : extension) {
-    if (c >= u8'A' && c <= u8'Z') c = static_cast<char8_t>(c - u8'A' + u8'a');
-  }
-  return extension == u8".cmd" || extension == u8".bat";
+  const std::string extension = ascii_lower(path_to_utf8(program.extension()));
+  return extension == ".cmd" || extension == ".bat";
 }
 
 std::string quote_batch_argument(std::string_view arg) {

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "core/desktop/identity.h"
 #include "core/system/environment.h"
 
 namespace orvane {
@@ -16,7 +17,9 @@ fs::path XdgAutostart::autostart_dir() {
   return fs::path(env_var("HOME").value_or(".")) / ".config" / "autostart";
 }
 
-fs::path XdgAutostart::entry_path() const { return autostart_dir() / "Orvane.desktop"; }
+fs::path XdgAutostart::entry_path() const {
+  return autostart_dir() / (std::string(PRODUCT_NAME) + ".desktop");
+}
 
 std::string desktop_exec_quote(const std::string& program) {
   std::string out = "\"";
@@ -63,7 +66,8 @@ Status XdgAutostart::disable() {
 
 Status XdgAutostart::remove_former_entries() {
   std::error_code error;
-  const bool removed = fs::remove(autostart_dir() / "VARLA.desktop", error);
+  const bool removed =
+      fs::remove(autostart_dir() / (std::string(FORMER_PRODUCT_NAME) + ".desktop"), error);
   if (error) return fail(error.message());
   if (!removed) return fail("no former autostart entry");
   return ok();

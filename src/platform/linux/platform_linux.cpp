@@ -2,6 +2,7 @@
 // process groups and libcurl.
 #include <filesystem>
 
+#include "core/desktop/identity.h"
 #include "platform/curl/curl_http_client.h"
 #include "platform/linux/autostart_linux.h"
 #include "platform/linux/credential_store_linux.h"
@@ -15,7 +16,7 @@ namespace {
 std::filesystem::path own_executable() {
   std::error_code error;
   auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::filesystem::path("orvane") : path;
+  return error ? std::filesystem::path(EXECUTABLE_NAME) : path;
 }
 
 }  // namespace

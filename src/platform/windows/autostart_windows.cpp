@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "core/desktop/identity.h"
 #include "platform/windows/wide_text.h"
 
 namespace orvane {
@@ -10,8 +11,8 @@ namespace {
 constexpr const wchar_t* RUN_KEY = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr const wchar_t* APPROVED_KEY =
     L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
-constexpr const wchar_t* VALUE_NAME = L"Orvane";
-constexpr const wchar_t* FORMER_VALUE_NAME = L"VARLA";
+const std::wstring VALUE_NAME = to_wide(PRODUCT_NAME);
+const std::wstring FORMER_VALUE_NAME = to_wide(FORMER_PRODUCT_NAME);
 
 class RegKey {
  public:
@@ -59,20 +60,21 @@ RegistryAutostart::RegistryAutostart(std::wstring executable)
 Status RegistryAutostart::enable() {
   const std::wstring data = run_value_data(executable_);
   const auto bytes = static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t));
-  if (auto run = write_value(RUN_KEY, VALUE_NAME, REG_SZ, data.c_str(), bytes); !run) return run;
+  if (auto run = write_value(RUN_KEY, VALUE_NAME.c_str(), REG_SZ, data.c_str(), bytes); !run)
+    return run;
   const BYTE approved[12] = {0x02};
-  return write_value(APPROVED_KEY, VALUE_NAME, REG_BINARY, approved, sizeof approved);
+  return write_value(APPROVED_KEY, VALUE_NAME.c_str(), REG_BINARY, approved, sizeof approved);
 }
 
 Status RegistryAutostart::disable() {
-  const LSTATUS code = delete_value(RUN_KEY, VALUE_NAME);
+  const LSTATUS code = delete_value(RUN_KEY, VALUE_NAME.c_str());
   if (code == ERROR_FILE_NOT_FOUND) return ok();
   return from_code(code);
 }
 
 Status RegistryAutostart::remove_former_entries() {
-  const LSTATUS run = delete_value(RUN_KEY, FORMER_VALUE_NAME);
-  (void)delete_value(APPROVED_KEY, FORMER_VALUE_NAME);
+  const LSTATUS run = delete_value(RUN_KEY, FORMER_VALUE_NAME.c_str());
+  (void)delete_value(APPROVED_KEY, FORMER_VALUE_NAME.c_str());
   return from_code(run);
 }
 

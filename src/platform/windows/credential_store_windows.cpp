@@ -7,6 +7,7 @@
 
 #include <wincred.h>
 
+#include "core/desktop/identity.h"
 #include "platform/windows/wide_text.h"
 
 namespace orvane {
@@ -58,7 +59,7 @@ std::expected<void, CredentialError> CredentialManagerStore::write(std::string_v
   std::wstring target = target_of(service, user);
   std::wstring user_name = to_wide(user);
   std::wstring blob = to_wide(secret);
-  std::wstring comment = L"Orvane";
+  std::wstring comment = to_wide(PRODUCT_NAME);
   CREDENTIALW credential{};
   credential.Type = CRED_TYPE_GENERIC;
   credential.TargetName = target.data();

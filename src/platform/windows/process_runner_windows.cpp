@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include "core/text/path_text.h"
 #include "core/text/utf8.h"
 #include "core/windows_rules/command_line.h"
 #include "platform/windows/handle.h"
@@ -26,11 +27,6 @@ std::unexpected<ChildFailure> failure(ChildFault fault, DWORD code) {
   return std::unexpected(ChildFailure{fault, system_error_text(code)});
 }
 
-std::string utf8_path(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
 // The system folder, or its usual place when the system cannot tell it.
 std::wstring system_folder_or_default() {
   const std::wstring folder = system_folder();
@@ -46,7 +42,7 @@ struct StartLine {
 // A batch file is started through the command interpreter of the system
 // folder, its arguments written so that they arrive unchanged.
 std::expected<StartLine, std::string> start_line(const ChildCommand& command) {
-  const std::string program = utf8_path(command.program);
+  const std::string program = path_to_utf8(command.program);
   if (is_batch_file(command.program)) {
     auto line = batch_command_line(program, command.args);
     if (!line) return std::unexpected(line.error());

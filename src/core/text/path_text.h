@@ -1,0 +1,16 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace orvane {
+
+// Paths and UTF-8 text, the same way on every system: a path from text (an
+// environment value, a page argument), and a path back as text for command
+// lines, messages and replies. On Linux the bytes pass unchanged either way;
+// a reply that must be valid text takes to_valid_utf8 of the result.
+std::filesystem::path path_from_utf8(std::string_view text);
+std::string path_to_utf8(const std::filesystem::path& path);
+
+}  // namespace orvane

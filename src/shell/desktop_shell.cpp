@@ -7,6 +7,7 @@
 #include "shell/asset_scheme.h"
 #include "shell/chromium_environment.h"
 #include "shell/qt_shell.h"
+#include "shell/qt_text.h"
 #include "shell/single_instance.h"
 #include "shell/test_control.h"
 
@@ -21,8 +22,8 @@ std::expected<int, std::string> run_desktop_shell(ShellConfig config) {
   std::string program(EXECUTABLE_NAME);
   char* argv[] = {program.data(), nullptr};
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QString::fromUtf8(PRODUCT_NAME.data(), PRODUCT_NAME.size()));
-  QApplication::setApplicationVersion(QString::fromUtf8(APP_VERSION.data(), APP_VERSION.size()));
+  QApplication::setApplicationName(qstring(PRODUCT_NAME));
+  QApplication::setApplicationVersion(qstring(APP_VERSION));
   QApplication::setQuitOnLastWindowClosed(false);
 
   // Single instance: a later start hands over and ends before showing anything.

@@ -30,7 +30,4 @@ struct ShellConfig {
 // for this user, hands over to it and gives 0 before showing anything.
 std::expected<int, std::string> run_desktop_shell(ShellConfig config);
 
-// The address of one of the application's embedded pages.
-std::string app_page_url(std::string_view page);
-
 }  // namespace orvane

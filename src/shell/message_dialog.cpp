@@ -3,15 +3,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "shell/qt_text.h"
+
 namespace orvane {
-namespace {
-
-QString qstring(const std::string& text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-}  // namespace
-
 void open_message_dialog(const MessageDialog& dialog, DialogAnswer on_answer) {
   // No parent: the dialog stands on its own and blocks no other window.
   auto* box = new QMessageBox(QMessageBox::Information, qstring(dialog.title),

@@ -10,21 +10,9 @@
 
 #include "core/desktop/capabilities.h"
 #include "core/text/json_text.h"
+#include "shell/qt_text.h"
 
 namespace orvane {
-namespace {
-
-std::string utf8(const QString& text) {
-  const QByteArray bytes = text.toUtf8();
-  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
-
-QString qstring(const std::string& text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
-
 FileDialogOptions file_dialog_options(std::string_view options_json) {
   FileDialogOptions options;
   const auto value = nlohmann::json::parse(options_json, nullptr, false);

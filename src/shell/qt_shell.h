@@ -2,26 +2,26 @@
 
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <QIcon>
 #include <QObject>
 #include <QThread>
-#include <QWebEngineProfile>
-#include <QWebEngineScript>
 
 #include "core/desktop/app_context.h"
 #include "core/island/drop_target.h"
 #include "core/ports/command_bridge.h"
 #include "core/ports/shell.h"
-#include "shell/asset_scheme.h"
+#include "shell/displays.h"
 #include "shell/main_poster.h"
 #include "shell/native_window.h"
 #include "shell/tray.h"
 #include "shell/web_window.h"
+#include "shell/window_factory.h"
+#include "shell/window_geometry.h"
 
 namespace orvane {
 
@@ -79,48 +79,28 @@ class QtShell final : public Shell {
 
  private:
   WebWindow* find(std::string_view label) const;
-  std::expected<WebWindow*, std::string> window_or_error(std::string_view label) const;
-  WebWindow* add_app_window(const std::string& label, std::string_view page, bool hide_on_close);
-  WebWindow* add_outside_window(const std::string& label, std::string_view address);
+  // Runs the operation on the window with the label; "window not found:
+  // {label}" when there is none. Main thread.
+  template <typename Operation>
+  std::invoke_result_t<Operation&, WebWindow&> with_window(std::string_view label,
+                                                           Operation operation) const;
   WebWindow* keep_window(std::unique_ptr<WebWindow> window);
   bool on_main_thread() const;
-
-  // A window's geometry as the window system last reported it, kept for the
-  // island watcher's thread: widgets may only be read on the main thread.
-  struct WindowGeometry {
-    PhysicalPosition position;
-    PhysicalSize size;
-    double scale = 1.0;
-  };
-  WindowGeometry measure(const WebWindow& window) const;
   void remember_geometry(const WebWindow& window);
-  std::optional<WindowGeometry> remembered_geometry(std::string_view label);
   std::expected<WindowGeometry, std::string> geometry_of(std::string_view label);
-  void refresh_displays();
-  QWebEngineProfile& outside_profile();
 
-  const CommandHandler* commands_;
   MainPoster poster_;
   PointerReader pointer_;
   QIcon icon_;
-  std::vector<QWebEngineScript> bridge_scripts_;
   DropTarget drop_target_{*this};
-
   QThread* main_thread_ = QThread::currentThread();
-  std::mutex geometry_lock_;
-  std::map<std::string, WindowGeometry, std::less<>> geometry_;  // guarded by geometry_lock_
-
-  std::mutex displays_lock_;
-  std::vector<Display> displays_;   // guarded by displays_lock_
-  std::optional<Display> primary_;  // guarded by displays_lock_
+  GeometryCopies geometry_;
+  DisplayList displays_;
 
   // Declared before the windows so that the pages go first.
-  std::unique_ptr<AssetSchemeHandler> scheme_;
-  std::unique_ptr<QWebEngineProfile> app_profile_;
-  std::unique_ptr<QWebEngineProfile> outside_profile_;
+  WindowFactory factory_;
   std::map<std::string, std::unique_ptr<WebWindow>, std::less<>> windows_;
   std::map<std::string, std::unique_ptr<Tray>, std::less<>> trays_;
-  std::unique_ptr<QObject> screen_watch_;
 };
 
 }  // namespace orvane

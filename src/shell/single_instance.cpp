@@ -7,6 +7,8 @@
 #include <QJsonObject>
 #include <QLocalSocket>
 
+#include "shell/qt_text.h"
+
 namespace orvane {
 
 SingleInstance::SingleInstance(QString name) : name_(std::move(name)) {}
@@ -15,8 +17,7 @@ QString SingleInstance::name_for(std::string_view identifier) {
   QString user = qEnvironmentVariable("USER");
   if (user.isEmpty()) user = qEnvironmentVariable("USERNAME");
   if (user.isEmpty()) user = QStringLiteral("user");
-  return QString::fromUtf8(identifier.data(), static_cast<qsizetype>(identifier.size())) +
-         QLatin1Char('-') + user;
+  return qstring(identifier) + QLatin1Char('-') + user;
 }
 
 bool SingleInstance::hand_over() {
@@ -44,7 +45,7 @@ Status SingleInstance::listen(std::function<void()> on_second_start) {
     probe.connectToServer(name_);
     if (probe.waitForConnected(1000)) return fail("another instance is running");
     QLocalServer::removeServer(name_);
-    if (!server_.listen(name_)) return fail(server_.errorString().toStdString());
+    if (!server_.listen(name_)) return fail(utf8(server_.errorString()));
   }
   connect(&server_, &QLocalServer::newConnection, this, [this] {
     while (QLocalSocket* socket = server_.nextPendingConnection()) {

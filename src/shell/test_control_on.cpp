@@ -8,6 +8,7 @@
 
 #include "core/desktop/tray_menu.h"
 #include "shell/qt_shell.h"
+#include "shell/qt_text.h"
 #include "shell/test_control.h"
 
 namespace orvane {
@@ -28,11 +29,11 @@ std::string answer(QtShell& shell, const std::string& request) {
     }
     nlohmann::json actions = nlohmann::json::array();
     for (const QAction* action : tray->menu()->actions()) {
-      actions.push_back(action->isSeparator() ? std::string("-") : action->text().toStdString());
+      actions.push_back(action->isSeparator() ? std::string("-") : utf8(action->text()));
     }
     return nlohmann::json{{"model", items},
                           {"menu", actions},
-                          {"tooltip", tray->tooltip().toStdString()},
+                          {"tooltip", utf8(tray->tooltip())},
                           {"shown", tray->shown()}}
         .dump();
   }

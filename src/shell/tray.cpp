@@ -1,6 +1,7 @@
 #include "shell/tray.h"
 
 #include "core/system/log.h"
+#include "shell/qt_text.h"
 
 namespace orvane {
 
@@ -23,7 +24,7 @@ void Tray::set_menu(const std::vector<TrayMenuEntry>& entries) {
       menu_->addSeparator();
       continue;
     }
-    QAction* action = menu_->addAction(QString::fromStdString(entry.label));
+    QAction* action = menu_->addAction(qstring(entry.label));
     const std::string item = entry.id;
     connect(action, &QAction::triggered, this, [this, item] {
       if (on_menu_) on_menu_(item);

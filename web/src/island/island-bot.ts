@@ -1,0 +1,101 @@
+// The island's own bot: a canvas that follows the controller's springs, the
+// partner tint, and the soft glow element behind it.
+
+import { BotEngine, PartnerTint, drawBot, fitCanvas, glowOf } from "../bot/bot-kit";
+import { makeElement } from "../bridge/elements";
+
+/** The canvas is this many times the drawn diameter, so effects have room. */
+const CANVAS_FACTOR = 2.8;
+const GLOW_FACTOR = 2.2;
+
+export function botCanvasSize(diameter: number): number {
+  return Math.max(1, Math.ceil(CANVAS_FACTOR * diameter));
+}
+
+export interface BotFrame {
+  /** Centre relative to the island's top-left corner. */
+  cx: number;
+  cy: number;
+  /** The drawn diameter. */
+  diameter: number;
+  /** The diameter the bot is heading for (the glow's size). */
+  targetDiameter: number;
+  visible: boolean;
+  glowVisible: boolean;
+  /** The store's effective state (the glow's colour and opacity). */
+  state: string;
+  /** The partner colour to tint to, or null for the default palette. */
+  tint: string | null;
+}
+
+export class IslandBot {
+  readonly engine = new BotEngine();
+  readonly tint = new PartnerTint();
+  readonly canvas: HTMLCanvasElement;
+  readonly glow: HTMLElement;
+  private canvasSize = 0;
+  private shownStyle = "";
+  private glowStyle = "";
+
+  constructor() {
+    this.canvas = makeElement("canvas", { id: "bot-canvas" });
+    this.glow = makeElement("div", { id: "bot-glow" });
+  }
+
+  /** The tint is still moving towards its target colour. */
+  get blending(): boolean {
+    return this.tint.factor < 1;
+  }
+
+  /** One frame: tint, engine time, drawing, and the canvas's and glow's styles. */
+  frame(dt: number, f: BotFrame): void {
+    this.tint.setTarget(f.tint);
+    this.tint.update(dt);
+    this.engine.update(dt);
+
+    const size = botCanvasSize(f.diameter);
+    const ctx = fitCanvas(this.canvas, size, size);
+    if (ctx) {
+      // Only the old canvas's area needs clearing; a resize cleared it already.
+      ctx.clearRect(0, 0, Math.max(size, this.canvasSize), Math.max(size, this.canvasSize));
+      if (f.visible) drawBot(ctx, size / 2, size / 2, f.diameter, this.engine.pose(), this.tint.palette());
+    }
+    this.canvasSize = size;
+    this.setCanvasStyle(
+      `translate(${round(f.cx - size / 2)}px, ${round(f.cy - size / 2)}px)`,
+      f.visible ? "1" : "0",
+    );
+
+    const glow = glowOf(f.state);
+    const glowSize = GLOW_FACTOR * f.targetDiameter;
+    this.setGlowStyle(
+      round(glowSize),
+      `translate(${round(f.cx - glowSize / 2)}px, ${round(f.cy - glowSize / 2)}px)`,
+      glow.color,
+      f.glowVisible ? glow.opacity : 0,
+    );
+  }
+
+  private setCanvasStyle(transform: string, opacity: string): void {
+    const key = transform + opacity;
+    if (key === this.shownStyle) return;
+    this.shownStyle = key;
+    this.canvas.style.transform = transform;
+    this.canvas.style.opacity = opacity;
+  }
+
+  private setGlowStyle(size: number, transform: string, colour: string, opacity: number): void {
+    const key = `${size}|${transform}|${colour}|${opacity}`;
+    if (key === this.glowStyle) return;
+    this.glowStyle = key;
+    const style = this.glow.style;
+    style.width = `${size}px`;
+    style.height = `${size}px`;
+    style.transform = transform;
+    style.background = `radial-gradient(circle, ${colour} 0%, transparent 62%)`;
+    style.opacity = String(opacity);
+  }
+}
+
+// Styles are written at a hundredth of a pixel, so a settled bot writes nothing.
+const round = (v: number) => Math.round(v * 100) / 100;

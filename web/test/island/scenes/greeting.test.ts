@@ -1,0 +1,62 @@
+import { beforeEach, describe, expect, it } from "vitest";
+import { GreetingScene } from "../../../src/island/scenes/greeting";
+import { stubCanvas } from "../fake-canvas";
+import { FakeClock } from "../fake-clock";
+
+describe("GreetingScene", () => {
+  let clock: FakeClock;
+  let scene: GreetingScene;
+  let completions: number[];
+  beforeEach(() => {
+    stubCanvas();
+    clock = new FakeClock();
+    scene = new GreetingScene(clock);
+    completions = [];
+    scene.onComplete = () => completions.push(clock.now());
+    scene.start();
+  });
+
+  it("completes once, at 3 s from a frame or at 3.05 s from its timer", () => {
+    const canvas = document.createElement("canvas");
+    clock.advance(2990);
+    scene.draw(canvas);
+    expect(completions).toEqual([]);
+    clock.advance(10);
+    scene.draw(canvas);
+    expect(completions).toEqual([3000]);
+    clock.advance(1000);
+    scene.draw(canvas);
+    expect(completions).toEqual([3000]);
+
+    const quiet = new GreetingScene(clock);
+    const at: number[] = [];
+    quiet.onComplete = () => at.push(clock.now());
+    quiet.start();
+    clock.advance(5000);
+    expect(at).toEqual([4000 + 3050]);
+  });
+
+  it("fades out between 3.3 and 3.64 s, or from an interruption, which never completes", () => {
+    expect(scene.fade(3.3)).toBe(1);
+    expect(scene.fade(3.47)).toBeCloseTo(0.5, 9);
+    expect(scene.fade(3.64)).toBe(0);
+    clock.advance(2000);
+    scene.interrupt();
+    expect(scene.fade(2.17)).toBeCloseTo(0.5, 9);
+    expect(scene.fade(2.34)).toBe(0);
+    clock.advance(3000);
+    scene.draw(document.createElement("canvas"));
+    expect(completions).toEqual([]);
+  });
+
+  it("draws on a 640 x 150 canvas at the device pixel ratio limited to 2", () => {
+    const canvas = document.createElement("canvas");
+    const ratio = window.devicePixelRatio;
+    for (const [dpr, width] of [[1, 640], [1.5, 960], [3, 1280]] as const) {
+      window.devicePixelRatio = dpr;
+      scene.draw(canvas);
+      expect([canvas.width, canvas.style.width]).toEqual([width, "640px"]);
+    }
+    window.devicePixelRatio = ratio;
+  });
+});

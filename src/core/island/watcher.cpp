@@ -69,6 +69,21 @@ double usable_scale(std::expected<double, std::string> scale) {
   return *scale;
 }
 
+// The switch is made on the main thread, where "set_collapsed" folds the window,
+// and only while it still stands: a tick that was under way when the island
+// folded took the window's own move for the pointer's, and its decision must
+// not make the folded strip let the pointer through.
+void switch_click_through(Shell& shell, IslandControl& control, bool ignore) {
+  shell.post_to_main([&shell, &control, ignore] {
+    if (control.collapsed.load()) {
+      control.click_through.store(false);
+      return;
+    }
+    if (control.click_through.load() != ignore) return;
+    (void)shell.set_ignore_cursor_events(ISLAND_LABEL, ignore);
+  });
+}
+
 void watch_window(const IslandWatch& watch, WatcherState& state) {
   Shell& shell = watch.shell;
   IslandControl& control = watch.control;
@@ -112,7 +127,7 @@ void watch_window(const IslandWatch& watch, WatcherState& state) {
 
   if (control.click_through.load() == hover) {
     control.click_through.store(!hover);
-    (void)shell.set_ignore_cursor_events(ISLAND_LABEL, !hover);
+    switch_click_through(shell, control, !hover);
   }
 
   (void)shell.emit(EventTarget::all_windows(), "cursor", cursor_payload_json({x, y}));

@@ -39,8 +39,11 @@ class Watcher : public ::testing::Test {
     const auto& w = shell.windows["island"];
     shell.pointer = PointerPosition{w.position.x + x * w.scale, w.position.y + y * w.scale};
   }
+  // Ticks, then runs what they posted to the main thread (the click-through
+  // switches and the drop-target registrations).
   void tick(int count = 1) {
     for (int i = 0; i < count; ++i) watch_island_tick(watch, state, sleeper);
+    shell.run_posted();
   }
   std::size_t count(const std::string& event) { return shell.events_named(event).size(); }
   void forget_events() { shell.events.clear(); }
@@ -140,6 +143,54 @@ TEST_F(Watcher, ClickThroughIsSwitchedOnlyWhenItMustChange) {
   EXPECT_FALSE(shell.windows["island"].ignore_cursor);
 }
 
+// "set_collapsed" (true) arriving while a tick sleeps: the tick then reads the
+// window at the strip's place, takes that move for the pointer's and decides
+// on click-through. The strip must still take the pointer, so that touching it
+// wakes the island; a switch decided before the fold and run after a new
+// unfold is dropped as well.
+TEST_F(Watcher, AFoldDuringATickLeavesTheStripTakingThePointer) {
+  store_island_rect(control, 268, 0, 184, 0);  // the hidden island
+  point_at(100, 300);
+  tick();
+  ASSERT_TRUE(shell.windows["island"].ignore_cursor);
+  point_at(360, 10);
+  tick();
+  ASSERT_FALSE(shell.windows["island"].ignore_cursor);
+
+  const auto fold = [this](bool collapsed) {
+    // The body of "set_collapsed" on the main thread.
+    control.collapsed = collapsed;
+    place_island(shell, "primary", collapsed);
+    (void)shell.set_ignore_cursor_events("island", false);
+    control.click_through = false;
+    set_island_active(control, !collapsed);
+  };
+  Sleeper folding = [&](std::chrono::milliseconds) { fold(true); };
+  point_at(360, 10);  // the pointer stays where it is on the screen
+  EXPECT_EQ(watch_island_tick(watch, state, folding), TickResult::Ran);
+  ASSERT_EQ(shell.windows["island"].position.x, 840);
+  ASSERT_EQ(count("cursor"), 3u);  // the move was taken for the pointer's
+  shell.run_posted();
+  EXPECT_FALSE(shell.windows["island"].ignore_cursor);
+  EXPECT_FALSE(control.click_through.load());
+  EXPECT_EQ(watch_island_tick(watch, state, sleeper), TickResult::Paused);
+
+  // A switch decided before a fold and an unfold that both run first.
+  fold(false);
+  state.resume();
+  point_at(360, 10);
+  tick();
+  point_at(100, 300);
+  watch_island_tick(watch, state, sleeper);
+  fold(true);
+  fold(false);
+  shell.run_posted();
+  EXPECT_FALSE(shell.windows["island"].ignore_cursor);
+  point_at(101, 300);  // the next movement decides again
+  tick();
+  EXPECT_TRUE(shell.windows["island"].ignore_cursor);
+}
+
 TEST_F(Watcher, CursorOnlyAfterAMoveOfOneLogicalPixel) {
   shell.windows["island"].scale = 2.0;
   shell.windows["island"].size = {1440, 640};
@@ -166,11 +217,9 @@ TEST_F(Watcher, PressAndMoveSendsOneOutsideClickAndPostsOneRegistration) {
   shell.button_down = true;
   tick();  // the press, pointer still: the outside click, no movement yet
   EXPECT_EQ(count("outside-click"), 1u);
-  EXPECT_TRUE(shell.posted.empty());
+  EXPECT_EQ(registrations, 0);
   for (double x : {510.0, 520.0, 530.0}) point_at(x, 300), tick();
   EXPECT_EQ(count("outside-click"), 1u);
-  ASSERT_EQ(shell.posted.size(), 1u);
-  shell.run_posted();
   EXPECT_EQ(registrations, 1);
 
   shell.button_down = false;
@@ -178,7 +227,6 @@ TEST_F(Watcher, PressAndMoveSendsOneOutsideClickAndPostsOneRegistration) {
   shell.button_down = true;
   point_at(550, 300), tick();  // a second press
   EXPECT_EQ(count("outside-click"), 2u);
-  shell.run_posted();
   EXPECT_EQ(registrations, 2);
 }
 

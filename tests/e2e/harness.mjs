@@ -11,6 +11,8 @@
 //   const problems = await island.watchProblems(); // console errors and uncaught exceptions from now on
 //   await island.evaluate(bridgeCall("call", "boot", "{}"));     // {ok, text} of one raw bridge call
 //   await island.evaluate(recordEvents(["cursor"]));             // window.__events.cursor: raw payloads
+//   await island.evaluate(recordCommands(["set_collapsed"]));    // window.__commands: [name, args] sent
+//   await island.screenshot("island-pill");        // build/e2e-shots/island-pill.png
 //   app.log();                                     // the program's orvane.log
 //   await app.control("menu");                     // the test-build control socket (tray menu)
 //   await session.close();                         // stops everything and removes the folders
@@ -18,13 +20,17 @@
 // Run with `node --experimental-websocket --test tests/e2e/<file>.e2e.mjs`
 // (Node 20 has WebSocket behind that flag); ORVANE_PROGRAM names the program.
 import { spawn, execFile } from "node:child_process";
-import { mkdtempSync, mkdirSync, readFileSync, rmSync, existsSync } from "node:fs";
+import { mkdtempSync, mkdirSync, readFileSync, rmSync, existsSync, writeFileSync } from "node:fs";
 import { createServer, createConnection } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { promisify } from "node:util";
 
 const run = promisify(execFile);
+
+// Pictures of the states the tests reach; not committed.
+const SHOTS = fileURLToPath(new URL("../../build/e2e-shots/", import.meta.url));
 
 /** Polls the condition until it gives a truthy value, or fails after the deadline. */
 export async function waitFor(condition, { timeout = 20000, interval = 100, what = "condition" } = {}) {
@@ -118,6 +124,23 @@ export function recordEvents(names) {
   })()`;
 }
 
+/**
+ * A page expression: records the commands of those names that the page sends
+ * from now on, as [name, parsed arguments] in window.__commands.
+ */
+export function recordCommands(names) {
+  return `(async () => {
+    window.__commands ??= [];
+    const bridge = await window.orvaneShell;
+    const call = bridge.call;
+    const names = ${JSON.stringify(names)};
+    bridge.call = function (id, command, argsJson) {
+      if (names.includes(command)) window.__commands.push([command, JSON.parse(argsJson)]);
+      return call.apply(this, arguments);
+    };
+  })()`;
+}
+
 /** One page over the DevTools protocol. */
 export class PageConnection {
   constructor(socket) {
@@ -190,6 +213,13 @@ export class PageConnection {
       timeout,
       what: "the page reloaded",
     });
+  }
+
+  /** Saves a PNG of the page as build/e2e-shots/<name>.png. */
+  async screenshot(name) {
+    const { data } = await this.send("Page.captureScreenshot", { format: "png" });
+    mkdirSync(SHOTS, { recursive: true });
+    writeFileSync(join(SHOTS, `${name}.png`), Buffer.from(data, "base64"));
   }
 
   /** Evaluates the expression in the page, awaiting a promise; gives its value. */

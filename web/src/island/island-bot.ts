@@ -34,6 +34,8 @@ export class IslandBot {
   readonly canvas: HTMLCanvasElement;
   readonly glow: HTMLElement;
   private canvasSize = 0;
+  private palette: string[] = [];
+  private paletteFor: string | null | undefined = undefined;
   private shownStyle = "";
   private glowStyle = "";
 
@@ -58,7 +60,7 @@ export class IslandBot {
     if (ctx) {
       // Only the old canvas's area needs clearing; a resize cleared it already.
       ctx.clearRect(0, 0, Math.max(size, this.canvasSize), Math.max(size, this.canvasSize));
-      if (f.visible) drawBot(ctx, size / 2, size / 2, f.diameter, this.engine.pose(), this.tint.palette());
+      if (f.visible) drawBot(ctx, size / 2, size / 2, f.diameter, this.engine.pose(), this.currentPalette(f.tint));
     }
     this.canvasSize = size;
     this.setCanvasStyle(
@@ -74,6 +76,15 @@ export class IslandBot {
       glow.color,
       f.glowVisible ? glow.opacity : 0,
     );
+  }
+
+  // A settled tint keeps its palette, so a resting bot builds no colour texts.
+  private currentPalette(target: string | null): string[] {
+    if (this.blending || target !== this.paletteFor) {
+      this.palette = this.tint.palette();
+      this.paletteFor = this.blending ? undefined : target;
+    }
+    return this.palette;
   }
 
   private setCanvasStyle(transform: string, opacity: string): void {

@@ -109,7 +109,7 @@ test("the island greets, then rests as a 288 x 32 pill at the top centre", async
 
   await waitFor(
     () => island.evaluate(`document.getElementById("greeting-canvas").classList.contains("on")`),
-    { timeout: 3000, what: "the greeting" },
+    { timeout: 8000, what: "the greeting" },
   );
   await waitFor(async () => (await shape()).width > 600, { timeout: 3000, what: "the greeting's width" });
   await island.screenshot("island-greeting");

@@ -1,5 +1,30 @@
-// The island page's entry: starts the island once the module loads.
+// The island page's entry: starts the island with its views and its drop flow
+// once the module loads.
 import "./island.css";
+import { makeElement } from "../bridge/elements";
+import { createDropFlow } from "./drops/drop-scene";
 import { startIsland } from "./start-island";
+import type { BuildViews, IslandView } from "./view-context";
+import { buildViews } from "./views";
+import { buildDropArea } from "./views/upload";
+import { buildUploadProgress } from "./views/uploading";
 
-void startIsland();
+// The drop flow's two views join the others in the view map, each in a view
+// frame of its own like the rest.
+function inViewFrame(name: string, view: { element: HTMLElement; sync(): void }): IslandView {
+  return { element: makeElement("div", { class: `view ${name}` }, view.element), sync: () => view.sync() };
+}
+
+const buildIslandViews: BuildViews = (context, onChatResize) => {
+  const built = buildViews(context, onChatResize);
+  return {
+    header: built.header,
+    views: {
+      ...built.views,
+      upload: inViewFrame("upload", buildDropArea(context)),
+      uploading: inViewFrame("uploading", buildUploadProgress(context)),
+    },
+  };
+};
+
+void startIsland({ modules: { buildViews: buildIslandViews, createDropFlow } });

@@ -195,10 +195,11 @@ test("a press on the pill opens the panel; a press outside it folds it back", as
   // A press on the panel is no outside click and keeps it open. The watcher
   // polls the button, so each press is held until a tick has seen it: a move
   // while it is down proves that, and events arrive in order.
-  await pointTo(ORIGIN.x + 500, 100);
+  // Below the cards, on nothing that acts on a press.
+  await pointTo(ORIGIN.x + 360, 155);
   await session.x("xdotool", "mousedown", "1");
   try {
-    await pointTo(ORIGIN.x + 501, 100);
+    await pointTo(ORIGIN.x + 361, 155);
   } finally {
     await session.x("xdotool", "mouseup", "1");
   }

@@ -19,7 +19,7 @@ after(async () => {
 });
 
 const PAGES = [
-  { path: "/index.html", entry: "island", shows: "document.querySelector('#root > canvas') !== null" },
+  { path: "/index.html", entry: "island", shows: "document.querySelector('#root > #island #bot-canvas') !== null" },
   {
     path: "/settings.html",
     entry: "settings",

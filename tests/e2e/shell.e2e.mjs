@@ -170,8 +170,10 @@ test("a second start hands over to the running one and ends with 0", async () =>
   const second = await session.runToExit();
   assert.equal(second.code, 0, second.output);
   await waitFor(() => island.evaluate("window.__trays.includes('open')"), { what: "tray open at the island" });
-  // The island page's own listener, through its bridge module.
-  assert.equal(await island.evaluate("document.body.dataset.tray"), "open");
+  // The island page's own listener, through its bridge module, opens the panel.
+  await waitFor(() => island.evaluate("document.getElementById('content').classList.contains('on')"), {
+    what: "the island opened by the page",
+  });
   assert.equal((await app.targets()).length, before);
 });
 

@@ -5,7 +5,13 @@
   "use strict";
   if (location.origin !== "orvane://app" || typeof qt === "undefined" || !qt.webChannelTransport) return;
   const ready = new Promise((resolve) => {
-    new QWebChannel(qt.webChannelTransport, (channel) => resolve(channel.objects.orvane));
+    const channel = new QWebChannel(qt.webChannelTransport, (ready) => resolve(ready.objects.orvane));
+    // Replies to the calls of the document that a reload replaced still arrive
+    // here; this document has no callback for them, so they are dropped.
+    const handleResponse = channel.handleResponse;
+    channel.handleResponse = (message) => {
+      if (typeof channel.execCallbacks[message.id] === "function") handleResponse(message);
+    };
   });
   Object.defineProperty(window, "orvaneShell", { value: ready, enumerable: false, configurable: false, writable: false });
 })();

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "core/desktop/capabilities.h"
+#include "core/text/json_repeats.h"
 #include "core/text/json_text.h"
 #include "shell/qt_text.h"
 
@@ -72,8 +73,9 @@ void PageBridge::call(int id, const QString& command, const QString& args_json) 
     reply(std::unexpected<std::string>(std::string(REFUSED_CALL)));
     return;
   }
-  auto args = nlohmann::ordered_json::parse(utf8(args_json), nullptr, false);
-  if (args.is_discarded() || !args.is_object()) {
+  // Repeated keys are kept, so that a record reader can refuse them.
+  auto args = parse_json_keeping_repeats(utf8(args_json));
+  if (!args || !args->is_object()) {
     reply(
         std::unexpected<std::string>("invalid args for command `" + name + "`: not a JSON object"));
     return;
@@ -82,7 +84,7 @@ void PageBridge::call(int id, const QString& command, const QString& args_json) 
     reply(std::unexpected<std::string>("Command " + name + " not found"));
     return;
   }
-  (*commands_)(CommandCall{label_, name, std::move(args)}, std::move(reply));
+  (*commands_)(CommandCall{label_, name, std::move(*args)}, std::move(reply));
 }
 
 void PageBridge::openFileDialog(int id, const QString& options_json) {

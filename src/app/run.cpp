@@ -41,6 +41,7 @@ int run() {
   Autostart& autostart = *platform.autostart;
   Launcher& launcher = *platform.launcher;
   HttpClientFactory& http = *platform.http;
+  ProcessRunner& processes = *platform.processes;
   // The former name's settings and keys, the settings, the island control.
   const StartState state = prepare_start(credentials);
 
@@ -71,7 +72,7 @@ int run() {
   config.on_second_instance = [](Shell& shell) { on_second_instance(shell); };
   config.setup = [&](Shell& shell) {
     command_context.emplace(CommandContext{shell, shared, chat, latest, credentials, autostart,
-                                           launcher, http, runtime});
+                                           launcher, http, runtime, processes});
     dispatch = make_command_handler(*command_context, builtin_command_table());
     SetupHooks hooks;
     hooks.on_tray_menu = [&shell, &launcher, &tray_actions](const std::string& id) {

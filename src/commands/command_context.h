@@ -6,6 +6,7 @@
 #include "core/ports/credential_store.h"
 #include "core/ports/http_client.h"
 #include "core/ports/launcher.h"
+#include "core/ports/process_runner.h"
 #include "core/ports/shell.h"
 #include "core/system/async_runtime.h"
 
@@ -13,7 +14,8 @@ namespace orvane {
 
 // Everything a command body may reach: the application handle (the shell,
 // start at log-on, links, the credential store, HTTP clients), the state objects lent to the
-// commands and the async runtime that runs the task commands. The application
+// commands, the runner of the agents' child programs and the async runtime
+// that runs the task commands. The application
 // owns all of them; they must outlive every task the runtime still runs.
 struct CommandContext {
   Shell& shell;
@@ -25,6 +27,7 @@ struct CommandContext {
   Launcher& launcher;
   HttpClientFactory& http;
   AsyncRuntime& runtime;
+  ProcessRunner& processes;
 };
 
 }  // namespace orvane

@@ -17,6 +17,7 @@
 #include "fakes/fake_credential_store.h"
 #include "fakes/fake_http.h"
 #include "fakes/fake_launcher.h"
+#include "fakes/fake_process_runner.h"
 #include "fakes/fake_shell.h"
 #include "support/temp_env.h"
 
@@ -66,9 +67,10 @@ class CommandFixture : public ::testing::Test {
   FakeAutostart autostart;
   FakeLauncher launcher;
   FakeHttp http;
+  FakeProcessRunner processes;
   AsyncRuntime runtime{2};
-  CommandContext context{shell,     shared,   chat, latest, credentials,
-                         autostart, launcher, http, runtime};
+  CommandContext context{shell,     shared,   chat, latest,  credentials,
+                         autostart, launcher, http, runtime, processes};
 };
 
 }  // namespace orvane::testing

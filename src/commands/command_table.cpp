@@ -1,5 +1,7 @@
 #include "commands/command_table.h"
 
+#include "agents/chat/chat_send.h"
+#include "commands/chat_args.h"
 #include "commands/chat_commands.h"
 #include "commands/file_intake.h"
 #include "commands/secret_commands.h"
@@ -67,6 +69,20 @@ CommandTable make_builtin_table() {
   add(command("update_info", Run::Main, [](Context& c) { return update_info(c.latest); }));
   add(command("open_update", Run::Main,
               [](Context& c) { open_download_page(c.latest, c.launcher); }));
+
+  // The chat with the agents: each question blocks its own thread while the
+  // agent runs.
+  add(command(
+      "chat_send", Run::Blocking,
+      [](Context& c, Provider provider, std::string query, std::optional<ChatContext> chat_context,
+         std::vector<ChatFile> files, std::vector<ChatTurn> history) {
+        const ChatQuestion question{provider, std::move(query), std::move(chat_context),
+                                    std::move(files), std::move(history)};
+        return chat_send(agent_programs(c.processes), c.shared, c.chat, question);
+      },
+      Arg<Provider>{"provider"}, Arg<std::string>{"query"},
+      Arg<std::optional<ChatContext>>{"context"}, Arg<std::vector<ChatFile>>{"files"},
+      Arg<std::vector<ChatTurn>>{"history"}));
 
   // The agents' sessions and the credential keys.
   add(command("chat_reset", Run::Main, chat_reset));

@@ -45,13 +45,18 @@ TEST_F(CommandFixture, RegistersTheShellsCommandsByExactName) {
                                        "secret_present",
                                        "secret_set",
                                        "secret_clear",
-                                       "open_n8n"};
+                                       "open_n8n",
+                                       "chat_send"};
   const CommandTable& table = builtin_command_table();
   EXPECT_EQ(table.size(), names.size());
   for (const auto& name : names) {
     ASSERT_NE(table.find(name), nullptr) << name;
-    // A dropped file's copy runs off the main thread, one after another.
-    EXPECT_EQ(table.find(name)->run, name == "ingest_file" ? Run::Serial : Run::Main) << name;
+    // A dropped file's copy runs off the main thread, one after another; a
+    // question holds a thread of its own while the agent runs.
+    const orvane::Run expected = name == "ingest_file" ? Run::Serial
+                                 : name == "chat_send" ? Run::Blocking
+                                                       : Run::Main;
+    EXPECT_EQ(table.find(name)->run, expected) << name;
   }
 }
 
@@ -66,7 +71,7 @@ TEST_F(CommandFixture, DispatchCases) {
       {" set_paused", {{"paused", true}}, "Command  set_paused not found"},
       {"set_paused ", {{"paused", true}}, "Command set_paused  not found"},
       {"", Json::object(), "Command  not found"},
-      {"chat_send", Json::object(), "Command chat_send not found"},
+      {"chat_sends", Json::object(), "Command chat_sends not found"},
       {"set_paused", Json::object(),
        "invalid args `paused` for command `set_paused`: missing field `paused`"},
       {"set_paused",
@@ -314,7 +319,6 @@ TEST_F(CommandFixture, ThousandsOfRandomCallsEachGetExactlyOneWellFormedReply) {
                                           "secret_set",
                                           "secret_clear",
                                           "open_n8n",
-                                          "chat_send",
                                           "Boot",
                                           "boot ",
                                           ""};
@@ -361,7 +365,7 @@ TEST_F(CommandFixture, ThousandsOfRandomCallsEachGetExactlyOneWellFormedReply) {
     }
     return (name == "secret_set" || name == "secret_clear") && text.starts_with("unknown key ");
   };
-  const std::set<std::string> known(names.begin(), names.end() - 4);
+  const std::set<std::string> known(names.begin(), names.end() - 3);
   for (int i = 0; i < 4000; ++i) {
     const std::string name = names[random() % names.size()];
     Json args = random() % 10 == 0 ? value(0) : Json::object();

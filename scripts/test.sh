@@ -18,7 +18,8 @@ cmake --build build/windows -j "$jobs"
 echo "== Windows adapters under Wine"
 wine_prefix=$(mktemp -d)
 status=0
-WINEPREFIX="$wine_prefix" WINEDEBUG=-all /usr/lib/wine/wine64 \
+# On a virtual display: the drop-target check needs windows.
+WINEPREFIX="$wine_prefix" WINEDEBUG=-all xvfb-run -a /usr/lib/wine/wine64 \
   build/windows/tests/windows/windows_adapters_check.exe 2>/dev/null || status=$?
 WINEPREFIX="$wine_prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
 rm -rf "$wine_prefix"

@@ -90,11 +90,11 @@ std::string claude_error_text(std::string_view text) {
 
 AgentOutcome run_claude(ProcessRunner& runner, const AgentRequest& request, std::string_view model,
                         bool search) {
-  // 1. Locate the program.
+  // Locate the program afresh.
   const auto program = find_claude();
   if (!program) return Failed{std::string(NOT_FOUND)};
 
-  // 2-3. The system prompt and the model; a model text that the program would
+  // The system prompt and the model; a model text that the program would
   // read as an option is never passed on.
   const std::string prompt = system_prompt(search ? Provider::Search : Provider::Claude);
   const std::string model_argument = claude_model_argument(model);
@@ -103,7 +103,7 @@ AgentOutcome run_claude(ProcessRunner& runner, const AgentRequest& request, std:
   }
   const ToolPolicy& tools = search ? SEARCH_TOOLS : CHAT_TOOLS;
 
-  // 4. The command, without the API keys, so that the program uses its own login.
+  // The command, without the API keys, so that the program uses its own login.
   ChildCommand command{
       *program, {}, request.working_dir, {"ANTHROPIC_API_KEY", "ANTHROPIC_AUTH_TOKEN"}};
   // clang-format off
@@ -125,11 +125,11 @@ AgentOutcome run_claude(ProcessRunner& runner, const AgentRequest& request, std:
     command.args.push_back(*request.session_id);
   }
 
-  // 5. Run it with the prompt on standard input.
+  // Run it with the prompt on standard input.
   auto output = run_cli(runner, command, tools.timeout, "Claude Code", request.prompt);
   if (!output) return Failed{output.error()};
 
-  // 6. The result record; the exit code is not looked at.
+  // Find the result record; the exit code is not looked at.
   const Record record = find_record(output->stdout_text);
   if (record.empty_answer) return Answer{};
   if (!record.found) {
@@ -137,7 +137,7 @@ AgentOutcome run_claude(ProcessRunner& runner, const AgentRequest& request, std:
     return Failed{claude_error_text(err.empty() ? trim_text(output->stdout_text) : err)};
   }
 
-  // 7. Read it.
+  // Read the answer, a lost session or the error from the record.
   const std::string answer(trim_text(text_field(record.value, "result").value_or("")));
   if (true_field(record.value, "is_error")) {
     if (request.session_id && answer.find("No conversation found") != std::string::npos) {

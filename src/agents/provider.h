@@ -1,12 +1,9 @@
 #pragma once
 
 #include <array>
-#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json_fwd.hpp>
 
 namespace orvane {
 
@@ -24,10 +21,7 @@ inline constexpr std::array<std::string_view, 5> PROVIDER_LABELS = {"Claude", "ê
 std::string_view provider_id(Provider provider);
 // The exact JSON value back to the provider; any other text gives nothing.
 std::optional<Provider> parse_provider(std::string_view id);
-// The argument reader: a JSON string holding one of the five values; anything
-// else gives the reader's description of the problem.
-std::expected<Provider, std::string> read_provider(const nlohmann::json& value);
-
+// The provider's name in user texts (PROVIDER_LABELS).
 std::string_view provider_label(Provider provider);
 
 }  // namespace orvane

@@ -75,7 +75,6 @@ class QtShell final : public Shell {
 
   // The tray's menu model, for inspection. Main thread.
   const Tray* tray(std::string_view tray_id) const;
-  const QIcon& app_icon() const { return icon_; }
 
  private:
   WebWindow* find(std::string_view label) const;

@@ -1,3 +1,6 @@
+#include <chrono>
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "agents/agent_runners.h"
@@ -417,6 +420,44 @@ TEST(CopilotRunner, EveryOutcomeOfItsOutput) {
     m.install("copilot");
     m.prints(c.out, c.err, c.exit_code);
     EXPECT_EQ(describe(run_copilot(m.runner, m.request(c.session))), c.outcome) << c.what;
+  }
+}
+
+// ---- Every runner
+
+// The time-out each runner gives its program and the name its run texts use,
+// read off a run that timed out.
+TEST(AgentRunners, TimeOutAndDisplayNameOfEachRunner) {
+  using namespace std::chrono_literals;
+  struct Case {
+    const char* program;
+    std::function<AgentOutcome(ProcessRunner&, const AgentRequest&)> run;
+    std::chrono::seconds timeout;
+    std::string name;
+  };
+  const Case cases[] = {
+      {"claude",
+       [](ProcessRunner& r, const AgentRequest& q) { return run_claude(r, q, "opus", false); },
+       180s, "Claude Code"},
+      {"claude",
+       [](ProcessRunner& r, const AgentRequest& q) { return run_claude(r, q, "opus", true); }, 240s,
+       "Claude Code"},
+      {"codex", run_codex, 180s, "ChatGPT(Codex)"},
+      {"cursor-agent", run_cursor, 180s, "Cursor"},
+      {"copilot", run_copilot, 180s, "Copilot"},
+  };
+  for (const Case& c : cases) {
+    FakeAgents m;
+    m.install(c.program);
+    testing::FakeProcessRunner runner;
+    runner.result = std::unexpected(ChildFailure{ChildFault::Timeout, "timed out"});
+    const std::string seconds = std::to_string(c.timeout.count());
+    EXPECT_EQ(describe(c.run(runner, m.request())),
+              "failed:" + c.name + " 응답이 " + seconds +
+                  "초 넘게 걸려서 중단했어요. 다시 시도해 주세요.")
+        << c.program;
+    ASSERT_EQ(runner.calls().size(), 1u) << c.program;
+    EXPECT_EQ(runner.calls()[0].timeout, c.timeout) << c.program;
   }
 }
 

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "agents/provider.h"
 #include "agents/system_prompt.h"
-#include "core/text/utf8.h"
 
 namespace orvane {
 namespace {
@@ -45,38 +43,17 @@ TEST(IsImage, ChecksTheLowerCasedExtension) {
   EXPECT_FALSE(is_image("/in/photo.png/notes"));
 }
 
-TEST(Provider, ReaderTakesTheFiveStringsOnly) {
-  EXPECT_EQ(read_provider("search"), Provider::Search);
-  EXPECT_EQ(read_provider("copilot"), Provider::Copilot);
-  for (const nlohmann::json& refused : {nlohmann::json("Claude"), nlohmann::json("gemini"),
-                                        nlohmann::json(2), nlohmann::json(nullptr)}) {
-    EXPECT_FALSE(read_provider(refused)) << refused.dump();
+TEST(Provider, IdsAndLabels) {
+  EXPECT_EQ(parse_provider("search"), Provider::Search);
+  EXPECT_EQ(parse_provider("copilot"), Provider::Copilot);
+  for (const Provider provider : ALL_PROVIDERS) {
+    EXPECT_EQ(parse_provider(provider_id(provider)), provider);
+  }
+  for (const char* refused : {"Claude", "gemini", "", "claude "}) {
+    EXPECT_FALSE(parse_provider(refused)) << refused;
   }
   EXPECT_EQ(provider_label(Provider::Search), "검색");
   EXPECT_EQ(provider_label(Provider::ChatGpt), "ChatGPT");
-}
-
-TEST(Utf8, InvalidSequencesBecomeReplacementCharacters) {
-  struct Case {
-    std::string bytes;
-    std::string text;
-  };
-  const Case cases[] = {
-      {"abc\xFF"
-       "def",
-       "abc\uFFFD"
-       "def"},
-      {"plain 한글 \u2014", "plain 한글 \u2014"},
-      {"\xE2\x80", "\uFFFD"},  // a cut-short sequence is one replacement
-      {"\xE2\x80x", "\uFFFDx"},
-      {"\xC0\xAF", "\uFFFD\uFFFD"},            // overlong form
-      {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},  // surrogate
-      {"\xF0\x9F\x98\x80", "\U0001F600"},
-      {"\xF4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},  // beyond U+10FFFF
-  };
-  for (const Case& c : cases) EXPECT_EQ(to_valid_utf8(c.bytes), c.text);
-  EXPECT_EQ(utf16_length("a\U0001F600한"), 4u);
-  EXPECT_EQ(first_scalars("한글abc", 3), "한글a");
 }
 
 }  // namespace

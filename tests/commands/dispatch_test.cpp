@@ -274,8 +274,15 @@ TEST_F(CommandFixture, ProviderArgumentsReadTheExactIds) {
                                          Provider::Cursor, Provider::Copilot}));
   ASSERT_EQ(results.size(), 7u);
   EXPECT_TRUE(results[4].has_value());
-  EXPECT_FALSE(results[5].has_value());
+  EXPECT_EQ(results[5].error(),
+            "invalid args `provider` for command `which`: unknown variant `codex`, expected one of "
+            "`claude`, `search`, `chatgpt`, `cursor`, `copilot`");
   EXPECT_FALSE(results[6].has_value());
+  handler(CommandCall{"island", "which", {{"provider", 2}}},
+          [&](CommandResult r) { results.push_back(r); });
+  EXPECT_EQ(results.back().error(),
+            "invalid args `provider` for command `which`: invalid type: integer `2`, expected a "
+            "string");
 }
 
 TEST_F(CommandFixture, ABodyThatThrowsStillGetsOneErrorReply) {

@@ -1,19 +1,32 @@
 // A self-contained check of the Windows adapters, cross-built with MinGW-w64
 // (GoogleTest is not available for that target). It prints one line per
-// failed check and closes with "N passed, M failed".
+// failed check and closes with "N passed, M failed". The adapters come from
+// the platform factory, as the program builds them; the child processes it
+// starts are windows_check_child.exe, built beside it.
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <windows.h>
 
+#include <ole2.h>
 #include <wincred.h>
 
 #include "core/settings/settings.h"
 #include "core/system/environment.h"
+#include "core/text/path_text.h"
+#include "fakes/fake_shell.h"
 #include "integrations/secret_keys.h"
+#include "platform/platform.h"
 #include "platform/windows/autostart_windows.h"
 #include "platform/windows/credential_store_windows.h"
+#include "platform/windows/drop_target_windows.h"
 #include "platform/windows/wide_text.h"
 
 namespace {
@@ -116,6 +129,192 @@ void check_environment() {
   check(!orvane::env_var("ORVANE_CHECK").has_value(), "unset");
 }
 
+// The folder of this program, where the cross build puts its helper child.
+std::filesystem::path own_folder() {
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  return std::filesystem::path(path).parent_path();
+}
+
+const std::filesystem::path CHILD = own_folder() / L"windows_check_child.exe";
+
+std::filesystem::path temp_file(const wchar_t* name) {
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  return std::filesystem::path(temp) / name;
+}
+
+std::string read_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Waits for a condition with a deadline.
+bool wait_for(const std::function<bool()>& condition, std::chrono::milliseconds deadline) {
+  const auto end = std::chrono::steady_clock::now() + deadline;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    Sleep(50);
+  }
+  return true;
+}
+
+// A hidden child started through the factory's runner: its arguments arrive
+// unchanged, blanks and quotes included, and both outputs and the exit code
+// come back.
+void check_process_runner(orvane::ProcessRunner& runner) {
+  using namespace std::chrono_literals;
+  const std::vector<std::string> args = {"echo",          "two words", "a \"quoted\" word",
+                                         "back\\slash\\", "",          "한글"};
+  auto ran = runner.run({CHILD, args, {}, {}}, std::string("from stdin"), 20s);
+  check(ran.has_value(), "the child runs");
+  if (ran) {
+    check(ran->exit_code == 7, "its exit code");
+    check(ran->out == "two words\na \"quoted\" word\nback\\slash\\\n\n한글\nstdin:from stdin",
+          "its arguments and its input");
+    check(ran->err == "to stderr", "its standard error");
+  }
+  auto no_input = runner.run({CHILD, {"echo"}, {}, {}}, std::nullopt, 20s);
+  check(no_input && no_input->out == "stdin:", "without input it reads the null device");
+
+  orvane::set_env_var("ORVANE_CHECK_SECRET", "x");
+  auto kept = runner.run({CHILD, {"env", "ORVANE_CHECK_SECRET"}, {}, {}}, std::nullopt, 20s);
+  auto removed = runner.run({CHILD, {"env", "ORVANE_CHECK_SECRET"}, {}, {"ORVANE_CHECK_SECRET"}},
+                            std::nullopt, 20s);
+  orvane::unset_env_var("ORVANE_CHECK_SECRET");
+  check(kept && kept->out == "set", "the child inherits the environment");
+  check(removed && removed->out == "unset", "a removed variable is not inherited");
+
+  auto missing = runner.run({own_folder() / L"no-such-program.exe", {}, {}, {}}, std::nullopt, 20s);
+  check(!missing && missing.error().fault == orvane::ChildFault::Start,
+        "a missing program fails to start");
+}
+
+// A batch file goes through the command interpreter with its arguments
+// intact, the interpreter's own symbols included. ("%" is left out: its
+// escape uses the interpreter's substring expansion, which Wine's cmd lacks;
+// the rule itself is tested with the other command-line rules.)
+void check_batch_file(orvane::ProcessRunner& runner) {
+  using namespace std::chrono_literals;
+  const std::filesystem::path script = temp_file(L"orvane check echo.cmd");
+  {
+    std::ofstream out(script, std::ios::binary);
+    out << "@echo off\r\n\"" << CHILD.string() << "\" echo %*\r\n";
+  }
+  const std::vector<std::string> args = {"two words", "say \"hi\"", "a&b|c", "(x) ^y <z>",
+                                         "!bang!"};
+  auto ran = runner.run({script, args, {}, {}}, std::string(), 20s);
+  check(ran && ran->out == "two words\nsay \"hi\"\na&b|c\n(x) ^y <z>\n!bang!\nstdin:",
+        "a batch file gets its arguments");
+  std::error_code ignored;
+  std::filesystem::remove(script, ignored);
+}
+
+// Whether this runs under Wine rather than Windows.
+bool under_wine() {
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+// Whether the process is gone, or goes within a few seconds.
+bool process_ends(DWORD pid) {
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+  if (process == nullptr) return true;
+  const bool ended = WaitForSingleObject(process, 10000) == WAIT_OBJECT_0;
+  CloseHandle(process);
+  return ended;
+}
+
+// A time-out ends the child and every process it started.
+void check_time_out(orvane::ProcessRunner& runner) {
+  using namespace std::chrono_literals;
+  const std::filesystem::path pid_file = temp_file(L"orvane-check-grandchild.pid");
+  std::error_code ignored;
+  std::filesystem::remove(pid_file, ignored);
+  const auto start = std::chrono::steady_clock::now();
+  auto ran =
+      runner.run({CHILD, {"tree", orvane::path_to_utf8(pid_file)}, {}, {}}, std::nullopt, 3s);
+  const auto took = std::chrono::steady_clock::now() - start;
+  check(!ran && ran.error().fault == orvane::ChildFault::Timeout, "the run times out");
+  check(took < 30s, "and returns soon after");
+  // The child wrote its own id and its child's.
+  std::istringstream ids(read_text(pid_file));
+  DWORD child = 0;
+  DWORD grandchild = 0;
+  ids >> child >> grandchild;
+  check(child != 0 && grandchild != 0, "the grandchild was started");
+  if (child == 0 || grandchild == 0) return;
+  check(process_ends(child), "the child was ended");
+  if (under_wine()) {
+    // Wine's taskkill knows no /T, so the tree is not ended there; end the
+    // grandchild by hand.
+    std::printf("note: under Wine a time-out ends the child only\n");
+    if (HANDLE left = OpenProcess(PROCESS_TERMINATE, FALSE, grandchild)) {
+      TerminateProcess(left, 1);
+      CloseHandle(left);
+    }
+  } else {
+    check(process_ends(grandchild), "the grandchild was ended with it");
+  }
+  std::filesystem::remove(pid_file, ignored);
+}
+
+// A link, blank included, reaches the system's URL handler: a scheme of our
+// own whose handler records the link it was given.
+void check_launcher(orvane::Launcher& launcher) {
+  using namespace std::chrono_literals;
+  const std::filesystem::path record = temp_file(L"orvane-check-link.txt");
+  std::error_code ignored;
+  std::filesystem::remove(record, ignored);
+  const std::wstring command =
+      L"\"" + CHILD.wstring() + L"\" record \"" + record.wstring() + L"\" \"%1\"";
+  HKEY key = nullptr;
+  bool registered = RegCreateKeyExW(HKEY_CLASSES_ROOT, L"orvane-check", 0, nullptr, 0, KEY_WRITE,
+                                    nullptr, &key, nullptr) == ERROR_SUCCESS &&
+                    RegSetValueExW(key, L"URL Protocol", 0, REG_SZ,
+                                   reinterpret_cast<const BYTE*>(L""), 2) == ERROR_SUCCESS;
+  if (key) RegCloseKey(key);
+  registered =
+      registered && RegSetKeyValueW(HKEY_CLASSES_ROOT, L"orvane-check\\shell\\open\\command",
+                                    nullptr, REG_SZ, command.c_str(),
+                                    static_cast<DWORD>((command.size() + 1) * 2)) == ERROR_SUCCESS;
+  check(registered, "the check's URL scheme is registered");
+  launcher.open_link("orvane-check:hello world");
+  check(wait_for([&] { return read_text(record) == "orvane-check:hello world"; }, 30s),
+        "the link reaches its handler whole");
+  RegDeleteTreeW(HKEY_CLASSES_ROOT, L"orvane-check");
+  std::filesystem::remove(record, ignored);
+}
+
+// The island's drop target is put on the island's child windows at every
+// registration, and can be revoked.
+void check_drop_target() {
+  check(SUCCEEDED(OleInitialize(nullptr)), "OLE starts");
+  WNDCLASSW window_class{};
+  window_class.lpfnWndProc = DefWindowProcW;
+  window_class.hInstance = GetModuleHandleW(nullptr);
+  window_class.lpszClassName = L"OrvaneCheckWindow";
+  RegisterClassW(&window_class);
+  HWND island = CreateWindowExW(0, L"OrvaneCheckWindow", L"island", WS_OVERLAPPEDWINDOW, 0, 0, 240,
+                                60, nullptr, nullptr, window_class.hInstance, nullptr);
+  HWND view = CreateWindowExW(0, L"OrvaneCheckWindow", L"view", WS_CHILD, 0, 0, 240, 60, island,
+                              nullptr, window_class.hInstance, nullptr);
+  check(island != nullptr && view != nullptr, "the windows exist");
+  orvane::testing::FakeShell shell;
+  shell.windows["island"] = {};
+  const auto registered = [view] { return GetPropW(view, L"OleDropTargetInterface") != nullptr; };
+  orvane::register_drop_target(shell, island);
+  check(registered(), "the child window takes drops");
+  orvane::register_drop_target(shell, island);
+  check(registered(), "and again at the next press");
+  check(RevokeDragDrop(view) == S_OK, "the registration is revoked");
+  check(!registered(), "and gone");
+  orvane::register_drop_target(shell, nullptr);
+  check(!registered(), "no island window, no registration");
+  DestroyWindow(island);
+  OleUninitialize();
+}
+
 }  // namespace
 
 int main() {
@@ -124,6 +323,12 @@ int main() {
   check_credentials();
   check_autostart();
   check_settings_file();
+  orvane::Platform platform = orvane::make_platform({});
+  check_process_runner(*platform.processes);
+  check_batch_file(*platform.processes);
+  check_time_out(*platform.processes);
+  check_launcher(*platform.launcher);
+  check_drop_target();
   std::printf("%d passed, %d failed\n", passed, failed);
   return failed == 0 ? 0 : 1;
 }

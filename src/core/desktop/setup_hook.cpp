@@ -49,17 +49,17 @@ std::vector<WindowSpec> secondary_windows() {
 
 Status setup_app(Shell& shell, Autostart& autostart, const SetupStart& start,
                  const SetupHooks& hooks) {
-  // 1. The tray: without it nothing else is built.
+  // The tray first: without it nothing else is built.
   if (auto tray = shell.create_tray(TRAY_ID, TRAY_TOOLTIP, build_tray_menu(std::nullopt),
                                     hooks.on_tray_menu);
       !tray) {
     return tray;
   }
-  // 2. to 4. The hidden settings, setup and web-chat windows.
+  // The hidden settings, setup and web-chat windows.
   for (const WindowSpec& spec : secondary_windows()) build_hidden_window(shell, spec);
-  // 5. First start: the setup window.
+  // On the first start, the setup window.
   if (!start.setup_done) show_window(shell, SETUP_LABEL);
-  // 6. The island: its styles, first placement, shown again.
+  // The island: its styles, its first placement, shown again.
   if (shell.has_window(ISLAND_LABEL)) {
     (void)shell.add_tool_window_style(ISLAND_LABEL);
     place_island(shell, start.screen, false);
@@ -67,13 +67,13 @@ Status setup_app(Shell& shell, Autostart& autostart, const SetupStart& start,
   }
   start.island->collapsed.store(false);
   set_island_active(*start.island, true);
-  // 7. The island watcher.
+  // The island watcher.
   if (hooks.start_island_watcher) hooks.start_island_watcher(start.island);
-  // 8. The start line.
+  // The start line of the log.
   write_log("--- " + std::string(PRODUCT_NAME) + " " + std::string(APP_VERSION) + " started ---");
-  // 9. The former name's start-at-log-on entries.
+  // The former name's start-at-log-on entries go.
   if (autostart.remove_former_entries()) write_log_str("removed the old autostart entry");
-  // 10. Start at log-on when the setting asks for it.
+  // Start at log-on when the setting asks for it.
   if (start.autostart) {
     if (auto enabled = autostart.enable(); !enabled) write_log("autostart: " + enabled.error());
   }

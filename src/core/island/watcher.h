@@ -79,7 +79,7 @@ enum class TickResult { Ran, Paused };
 // true when it is active.
 bool wait_until_active(IslandControl& control, std::stop_token stop);
 
-// Steps 2 to 17 of a tick: counts it, goes back to waiting when the island is
+// One tick after the wait: counts it, goes back to waiting when the island is
 // no longer active, sleeps one tick, then the display check, the pointer, the
 // outside click, hover and click-through, the drop-target registration and
 // "cursor". Watcher thread.

@@ -16,6 +16,9 @@ namespace orvane {
 
 class Shell;
 
+// "claude-opus-5", also taken when a settings record lacks the model.
+std::string default_model();
+
 // The user's settings, in the order of their JSON keys (SETTINGS_FIELDS in
 // core/settings/fields.h names each member's key).
 struct Settings {
@@ -27,7 +30,7 @@ struct Settings {
                                               "integration_vercel", "integration_github"};
   std::string screen = "primary";
   bool autostart = false;
-  std::string model = "claude-opus-5";
+  std::string model = default_model();
   bool setupDone = false;
   // AI id to connection mode; std::map orders the keys by their bytes.
   std::map<std::string, std::string> connections;
@@ -37,7 +40,6 @@ struct Settings {
 };
 
 Settings default_settings();
-std::string default_model();
 
 // roaming folder / settings.json
 std::filesystem::path settings_path();

@@ -75,14 +75,6 @@ std::size_t utf16_length(std::string_view utf8) {
   return units;
 }
 
-std::size_t scalar_count(std::string_view utf8) {
-  std::size_t count = 0;
-  for (const char c : utf8) {
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
-  }
-  return count;
-}
-
 std::string first_scalars(std::string_view utf8, std::size_t count) {
   std::size_t seen = 0;
   for (std::size_t i = 0; i < utf8.size(); ++i) {

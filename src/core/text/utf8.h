@@ -14,9 +14,7 @@ std::string to_valid_utf8(std::string_view bytes);
 // as one unit, as its replacement character would).
 std::size_t utf16_length(std::string_view utf8);
 
-// The number of Unicode scalar values in valid UTF-8 text, and the text cut
-// after the first `count` of them.
-std::size_t scalar_count(std::string_view utf8);
+// Valid UTF-8 text cut after its first `count` Unicode scalar values.
 std::string first_scalars(std::string_view utf8, std::size_t count);
 
 }  // namespace orvane

@@ -221,7 +221,7 @@ std::expected<ChildExit, ChildFailure> LinuxProcessRunner::run(
   }
   SigpipeBlock no_sigpipe;
 
-  // 1. The standard streams: a pipe or the null device for the input, pipes
+  // The standard streams: a pipe or the null device for the input, pipes
   // for both outputs; our ends are closed on exec.
   std::optional<Pipe> in_pipe;
   if (input) {
@@ -264,7 +264,7 @@ std::expected<ChildExit, ChildFailure> LinuxProcessRunner::run(
   std::vector<char*> argv = pointers(argv_texts);
   std::vector<char*> envp = pointers(env_texts);
 
-  // 2. Start it.
+  // Start the child.
   pid_t pid = -1;
   const int spawned = ::posix_spawn(&pid, command.program.c_str(), &setup.actions,
                                     &setup.attributes, argv.data(), envp.data());
@@ -279,7 +279,7 @@ std::expected<ChildExit, ChildFailure> LinuxProcessRunner::run(
   set_nonblocking(out.fd.get());
   set_nonblocking(err.fd.get());
 
-  // 3. Write the input while both outputs are read, so that a child that
+  // Write the input while both outputs are read, so that a child that
   // answers before it has read everything cannot hold the run; the write has
   // a bound of its own, equal to the time-out.
   if (in_pipe) {
@@ -313,7 +313,7 @@ std::expected<ChildExit, ChildFailure> LinuxProcessRunner::run(
     // The child sees the end of its input.
   }
 
-  // 4. The deadline covers only the rest: both outputs to their end and the exit.
+  // The deadline covers only the rest: both outputs to their end and the exit.
   const Clock::time_point deadline = Clock::now() + timeout;
   while (out.fd.valid() || err.fd.valid() || !child.exited()) {
     const bool exit_pollable = child.exit_fd() >= 0 && !child.exited();

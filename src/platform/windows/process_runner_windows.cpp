@@ -267,7 +267,7 @@ std::expected<ChildExit, ChildFailure> WindowsProcessRunner::run(
   auto start = start_line(command);
   if (!start) return std::unexpected(ChildFailure{ChildFault::Start, start.error()});
 
-  // 1. The standard streams: a pipe or the null device for the input, pipes
+  // The standard streams: a pipe or the null device for the input, pipes
   // for both outputs.
   Pipe in_pipe;
   if (input) {
@@ -284,7 +284,7 @@ std::expected<ChildExit, ChildFailure> WindowsProcessRunner::run(
   auto err_pipe = make_pipe(false);
   if (!err_pipe) return failure(ChildFault::Start, err_pipe.error());
 
-  // 2. Start it.
+  // Start the child.
   auto child = start_process(*start, environment_block(command.env_remove), command.working_dir,
                              in_pipe.read.get(), out_pipe->write.get(), err_pipe->write.get());
   if (!child) return failure(ChildFault::Start, child.error());
@@ -293,7 +293,7 @@ std::expected<ChildExit, ChildFailure> WindowsProcessRunner::run(
   err_pipe->write.reset();
   HANDLE process = child->process.get();
 
-  // 3. Both outputs are read on threads of their own from the start, so that
+  // Both outputs are read on threads of their own from the start, so that
   // a child that answers before it has read all its input cannot hold the
   // run; the input is written on a third one with a bound of its own.
   Reader out{std::move(out_pipe->read), {}, 0};
@@ -335,7 +335,7 @@ std::expected<ChildExit, ChildFailure> WindowsProcessRunner::run(
     }
   }
 
-  // 4. The deadline covers only the rest: both outputs to their end and the exit.
+  // The deadline covers only the rest: both outputs to their end and the exit.
   HANDLE ends[3] = {process, out_worker.done(), err_worker.done()};
   const DWORD waited = WaitForMultipleObjects(3, ends, TRUE, to_wait_ms(timeout));
   if (waited == WAIT_TIMEOUT) {

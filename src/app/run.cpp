@@ -18,6 +18,7 @@
 #include "platform/platform.h"
 #include "shell/desktop_shell.h"
 #include "update/update_check.h"
+#include "update/update_loop.h"
 
 namespace orvane {
 namespace {
@@ -35,8 +36,9 @@ constexpr std::size_t CONTEXT_STACK_BYTES = 8u * 1024 * 1024;
 
 int run() {
   // The system's adapters, kept until the process ends.
+  const TestAddresses addresses = test_addresses();
   const Platform platform = make_platform([](std::string_view name) { return find_on_path(name); },
-                                          test_addresses().trusted_roots);
+                                          addresses.trusted_roots);
   CredentialStore& credentials = *platform.credentials;
   Autostart& autostart = *platform.autostart;
   Launcher& launcher = *platform.launcher;
@@ -60,6 +62,7 @@ int run() {
   ShellConfig config;
   // The commands reach the shell, which exists once the setup hook runs; the
   // pages load only after that.
+  std::optional<UpdateApp> updates;
   std::optional<CommandContext> command_context;
   CommandHandler dispatch;
   config.commands = [&dispatch](CommandCall call, ReplyFn reply) {
@@ -71,8 +74,10 @@ int run() {
   };
   config.on_second_instance = [](Shell& shell) { on_second_instance(shell); };
   config.setup = [&](Shell& shell) {
+    updates.emplace(UpdateApp{shell, launcher, http, latest,
+                              addresses.update_feed.value_or(update_feed_url())});
     command_context.emplace(CommandContext{shell, shared, chat, latest, credentials, autostart,
-                                           launcher, http, runtime, processes});
+                                           launcher, http, runtime, processes, *updates});
     dispatch = make_command_handler(*command_context, builtin_command_table());
     SetupHooks hooks;
     hooks.on_tray_menu = [&shell, &launcher, &tray_actions](const std::string& id) {
@@ -83,6 +88,9 @@ int run() {
     hooks.start_island_watcher = [&shell, &shared,
                                   &watcher](std::shared_ptr<IslandControl> island) {
       watcher = start_island_watcher(shell, std::move(island), &shared, {});
+    };
+    hooks.start_update_loop = [&runtime, &updates, &shared] {
+      start_update_loop(runtime, *updates, shared);
     };
     return setup_app(shell, autostart, start, hooks);
   };

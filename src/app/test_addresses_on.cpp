@@ -8,6 +8,9 @@ TestAddresses test_addresses() {
   if (auto roots = env_var("ORVANE_TEST_TRUSTED_ROOTS"); roots && !roots->empty()) {
     addresses.trusted_roots = std::filesystem::path(*roots);
   }
+  if (auto feed = env_var("ORVANE_TEST_UPDATE_FEED"); feed && !feed->empty()) {
+    addresses.update_feed = std::move(*feed);
+  }
   return addresses;
 }
 

@@ -9,6 +9,7 @@
 #include "core/ports/process_runner.h"
 #include "core/ports/shell.h"
 #include "core/system/async_runtime.h"
+#include "update/update_check.h"
 
 namespace orvane {
 
@@ -28,6 +29,8 @@ struct CommandContext {
   HttpClientFactory& http;
   AsyncRuntime& runtime;
   ProcessRunner& processes;
+  // The update check's reach: the shell, the link opener, HTTP, `Latest` and the feed.
+  UpdateApp& update;
 };
 
 }  // namespace orvane

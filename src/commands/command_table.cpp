@@ -9,6 +9,7 @@
 #include "core/desktop/identity.h"
 #include "core/desktop/links.h"
 #include "core/desktop/window_ops.h"
+#include "update/release_json.h"
 #include "update/update_check.h"
 
 namespace orvane {
@@ -69,6 +70,11 @@ CommandTable make_builtin_table() {
   add(command("update_info", Run::Main, [](Context& c) { return update_info(c.latest); }));
   add(command("open_update", Run::Main,
               [](Context& c) { open_download_page(c.latest, c.launcher); }));
+  add(command("check_update", Run::Blocking, [](Context& c) -> CommandResult {
+    auto found = check_for_update(c.update, false);
+    if (!found) return std::unexpected(std::move(found.error()));
+    return *found ? release_json(**found) : CommandJson(nullptr);
+  }));
 
   // The chat with the agents: each question blocks its own thread while the
   // agent runs.

@@ -69,8 +69,9 @@ class CommandFixture : public ::testing::Test {
   FakeHttp http;
   FakeProcessRunner processes;
   AsyncRuntime runtime{2};
-  CommandContext context{shell,     shared,   chat, latest,  credentials,
-                         autostart, launcher, http, runtime, processes};
+  UpdateApp update{shell, launcher, http, latest, "https://feed.test/version.json"};
+  CommandContext context{shell,    shared, chat,    latest,    credentials, autostart,
+                         launcher, http,   runtime, processes, update};
 };
 
 }  // namespace orvane::testing

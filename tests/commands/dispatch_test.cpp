@@ -46,16 +46,17 @@ TEST_F(CommandFixture, RegistersTheShellsCommandsByExactName) {
                                        "secret_set",
                                        "secret_clear",
                                        "open_n8n",
-                                       "chat_send"};
+                                       "chat_send",
+                                       "check_update"};
   const CommandTable& table = builtin_command_table();
   EXPECT_EQ(table.size(), names.size());
   for (const auto& name : names) {
     ASSERT_NE(table.find(name), nullptr) << name;
     // A dropped file's copy runs off the main thread, one after another; a
-    // question holds a thread of its own while the agent runs.
-    const orvane::Run expected = name == "ingest_file" ? Run::Serial
-                                 : name == "chat_send" ? Run::Blocking
-                                                       : Run::Main;
+    // question and an update check hold a thread of their own while they wait.
+    const orvane::Run expected = name == "ingest_file"                           ? Run::Serial
+                                 : name == "chat_send" || name == "check_update" ? Run::Blocking
+                                                                                 : Run::Main;
     EXPECT_EQ(table.find(name)->run, expected) << name;
   }
 }

@@ -14,6 +14,7 @@ namespace orvane {
 namespace {
 
 using testing::CommandFixture;
+using testing::FakeHttp;
 using testing::Json;
 using testing::read_file;
 using testing::write_file;
@@ -267,6 +268,30 @@ TEST_F(CommandFixture, QuitLinksAndWindows) {
   shell.windows.erase("setup");
   EXPECT_TRUE(call("open_setup_window").has_value());
   EXPECT_NE(log_text().find("setup window missing"), std::string::npos);
+}
+
+TEST_F(CommandFixture, CheckUpdateRepliesFromItsOwnThread) {
+  const auto check = [&] {
+    std::promise<CommandResult> reply;
+    const bool known = dispatch_command(
+        builtin_command_table(), context, CommandCall{"settings", "check_update", Json::object()},
+        [&reply](CommandResult result) { reply.set_value(std::move(result)); });
+    EXPECT_TRUE(known);
+    auto future = reply.get_future();
+    EXPECT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    return future.get();
+  };
+  const std::string feed = "https://feed.test/version.json";
+  http.answer(feed, FakeHttp::reply(200, R"({"version":"1.0.3","url":"https://a"})"));
+  EXPECT_EQ(check().value().dump(), R"({"version":"1.0.3","url":"https://a","notes":""})");
+  http.answer(feed, FakeHttp::reply(200, R"({"version":"1.0.2"})"));
+  EXPECT_EQ(check().value(), Json(nullptr));
+  http.answer(feed, FakeHttp::reply(503));
+  EXPECT_EQ(check().error(), "HTTP 503 Service Unavailable");
+  // The request never reads or writes update.json and never shows a dialog.
+  shell.run_posted();
+  EXPECT_TRUE(shell.dialogs.empty());
+  EXPECT_FALSE(std::filesystem::exists(folders.roaming() / "Orvane" / "update.json"));
 }
 
 TEST_F(CommandFixture, UpdateInfoAndOpenUpdateFollowTheHeldRelease) {

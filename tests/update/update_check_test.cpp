@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/desktop/tray_menu.h"
-#include "fakes/fake_http_client.h"
+#include "fakes/fake_http.h"
 #include "fakes/fake_launcher.h"
 #include "fakes/fake_shell.h"
 #include "support/temp_env.h"
@@ -20,7 +20,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::DataFolders;
-using testing::FakeHttpClientFactory;
+using testing::FakeHttp;
 using testing::FakeLauncher;
 using testing::FakeShell;
 using testing::read_file;
@@ -33,7 +33,11 @@ class UpdateCheck : public ::testing::Test {
  protected:
   UpdateCheck() {
     (void)shell.create_tray(TRAY_ID, TRAY_TOOLTIP, build_tray_menu(std::nullopt), {});
-    http.answer_status(200, std::string(FEED_103));
+    feed_answers(200, std::string(FEED_103));
+  }
+
+  void feed_answers(std::uint16_t status, std::string body) {
+    http.answer(app.feed_url, FakeHttp::reply(status, std::move(body)));
   }
 
   std::string log_text() const { return read_file(folders.local() / "Orvane" / "orvane.log"); }
@@ -53,25 +57,26 @@ class UpdateCheck : public ::testing::Test {
   DataFolders folders;
   FakeShell shell;
   FakeLauncher launcher;
-  FakeHttpClientFactory http;
+  FakeHttp http;
   Latest latest;
   UpdateApp app{shell, launcher, http, latest, "https://feed.test/version.json"};
 };
 
 TEST_F(UpdateCheck, AsksTheFeedWithItsOwnClient) {
   ASSERT_TRUE(check_for_update(app, false));
-  ASSERT_EQ(http.options().size(), 1u);
-  EXPECT_EQ(http.options()[0].user_agent, "Orvane/1.0.2");
-  EXPECT_EQ(http.options()[0].timeout, std::chrono::milliseconds(15s));
-  EXPECT_EQ(http.options()[0].max_redirects, HttpClientOptions{}.max_redirects);
+  ASSERT_EQ(http.clients().size(), 1u);
+  EXPECT_EQ(http.clients()[0].user_agent, "Orvane/1.0.2");
+  EXPECT_EQ(http.clients()[0].timeout, std::chrono::milliseconds(15s));
+  EXPECT_EQ(http.clients()[0].max_redirects, HttpClientOptions{}.max_redirects);
   HttpRequest expected;
   expected.url = "https://feed.test/version.json";
   expected.headers = {{"Cache-Control", "no-cache"}};
-  EXPECT_EQ(http.requests(), std::vector{expected});
+  ASSERT_EQ(http.sent().size(), 1u);
+  EXPECT_EQ(http.sent()[0].request, expected);
 
   // Each check builds a client of its own.
   ASSERT_TRUE(check_for_update(app, false));
-  EXPECT_EQ(http.options().size(), 2u);
+  EXPECT_EQ(http.clients().size(), 2u);
 }
 
 TEST_F(UpdateCheck, FailuresEndTheCheckWithOneText) {
@@ -80,20 +85,17 @@ TEST_F(UpdateCheck, FailuresEndTheCheckWithOneText) {
     std::string error;
   };
   const Case cases[] = {
-      {[&] { http.fail_clients("no TLS backend"); }, "no TLS backend"},
+      {[&] { http.fail_next_clients(1); }, "no client"},
       {[&] {
-         http.answer_with([](const HttpRequest&) -> HttpResult {
-           return std::unexpected<std::string>("Could not resolve host: feed.test");
-         });
+         http.answer(app.feed_url, FakeHttp::no_connection("Could not resolve host: feed.test"));
        },
        "Could not resolve host: feed.test"},
-      {[&] { http.answer_status(503, "busy"); }, "HTTP 503 Service Unavailable"},
-      {[&] { http.answer_status(404, std::string(FEED_103)); }, "HTTP 404 Not Found"},
-      {[&] { http.answer_status(599, ""); }, "HTTP 599 <unknown status code>"},
-      {[&] { http.answer_status(200, "{}"); }, "missing field `version` at line 1 column 2"},
+      {[&] { feed_answers(503, "busy"); }, "HTTP 503 Service Unavailable"},
+      {[&] { feed_answers(404, std::string(FEED_103)); }, "HTTP 404 Not Found"},
+      {[&] { feed_answers(599, ""); }, "HTTP 599 <unknown status code>"},
+      {[&] { feed_answers(200, "{}"); }, "missing field `version` at line 1 column 2"},
   };
   for (const Case& c : cases) {
-    http.fail_clients(std::nullopt);
     c.arrange();
     const auto result = check_for_update(app, true);
     ASSERT_FALSE(result) << c.error;
@@ -105,7 +107,7 @@ TEST_F(UpdateCheck, FailuresEndTheCheckWithOneText) {
 }
 
 TEST_F(UpdateCheck, AnyStatusOfTwoHundredsIsAnAnswer) {
-  http.answer_status(299, std::string(FEED_103));
+  feed_answers(299, std::string(FEED_103));
   const auto result = check_for_update(app, false);
   ASSERT_TRUE(result && *result);
   EXPECT_EQ((*result)->version, "1.0.3");
@@ -117,7 +119,7 @@ TEST_F(UpdateCheck, NotNewerClearsTheHeldReleaseAndSaysNothing) {
   const auto tray_after_first = shell.tray_menus[std::string(TRAY_ID)];
 
   for (const char* version : {"1.0.2", "v1.0.2", "1.0.1"}) {
-    http.answer_status(200, std::string(R"({"version":")") + version + R"("})");
+    feed_answers(200, std::string(R"({"version":")") + version + R"("})");
     const auto result = check_for_update(app, true);
     ASSERT_TRUE(result) << version;
     EXPECT_FALSE(*result) << version;
@@ -155,7 +157,7 @@ TEST_F(UpdateCheck, AVersionIsAnnouncedOnceAndOfferedOnce) {
   EXPECT_NE(shell.dialogs[0].first.message.find("\n\nFaster.\n\n"), std::string::npos);
 
   // A later version is announced and offered again.
-  http.answer_status(200, R"({"version":"1.0.4"})");
+  feed_answers(200, R"({"version":"1.0.4"})");
   ASSERT_TRUE(check_for_update(app, true));
   EXPECT_EQ(shell.events_named("update-available").size(), 2u);
   EXPECT_EQ(dialogs_after_posts(), 2u);
@@ -223,7 +225,7 @@ TEST_F(UpdateCheck, TheDialogOpensTheAddressWorkedOutWhenItWasBuilt) {
     FakeLauncher opener;
     UpdateApp checked{shell, opener, http, latest, app.feed_url};
     const std::string version = "1.0." + std::to_string(minor++);
-    http.answer_status(200, R"({"version":")" + version + R"(","url":")" + c.url + R"("})");
+    feed_answers(200, R"({"version":")" + version + R"(","url":")" + c.url + R"("})");
     ASSERT_TRUE(check_for_update(checked, true));
     shell.dialogs.clear();
     shell.run_posted();
@@ -260,15 +262,15 @@ TEST_F(UpdateCheck, DailyTickReadsTheSettingAndThePauseEachTime) {
   shared.paused.store(true);
   shared.settings.checkUpdates = true;
   tick();
-  EXPECT_TRUE(http.requests().empty());
+  EXPECT_TRUE(http.sent().empty());
 
   shared.paused.store(false);
-  http.answer_status(503, "");
+  feed_answers(503, "");
   tick();
-  EXPECT_EQ(http.requests().size(), 1u);
+  EXPECT_EQ(http.sent().size(), 1u);
   EXPECT_EQ(log_count("update check: HTTP 503 Service Unavailable\n"), 1u);
 
-  http.answer_status(200, std::string(FEED_103));
+  feed_answers(200, std::string(FEED_103));
   tick();
   EXPECT_EQ(dialogs_after_posts(), 1u);
 }
@@ -280,10 +282,10 @@ TEST_F(UpdateCheck, LoopChecksAfterTheFirstDelayAndThenEachPeriod) {
     AsyncRuntime runtime{1};
     start_update_loop(runtime, app, shared, {1ms, 100ms});
     const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (http.requests().size() < 2 && std::chrono::steady_clock::now() < deadline) {
+    while (http.sent().size() < 2 && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(1ms);
     }
-    EXPECT_EQ(http.requests().size(), 2u);
+    EXPECT_EQ(http.sent().size(), 2u);
   }
   // One announcement and one dialog, however often it ran.
   EXPECT_EQ(shell.events_named("update-available").size(), 1u);

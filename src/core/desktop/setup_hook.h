@@ -25,14 +25,16 @@ struct SetupHooks {
   TrayMenuHandler on_tray_menu;
   // Starts the island watcher thread with the island control; nothing while unset.
   std::function<void(std::shared_ptr<IslandControl>)> start_island_watcher;
+  // Starts the daily update check on the async runtime; nothing while unset.
+  std::function<void()> start_update_loop;
 };
 
 // The three hidden secondary windows, in the order they are built.
 std::vector<WindowSpec> secondary_windows();
 
 // Builds the tray, the secondary windows and the island's first placement,
-// starts the watcher and writes the start line. A tray that cannot be built
-// ends it with that error before any window is built. Main thread.
+// starts the watcher, writes the start line and starts the background work. A tray that cannot be
+// built ends it with that error before any window is built. Main thread.
 Status setup_app(Shell& shell, Autostart& autostart, const SetupStart& start,
                  const SetupHooks& hooks);
 

@@ -174,8 +174,16 @@ TEST_F(SetupApp, BuildsTrayWindowsAndIslandInOrder) {
   shell.display_list = {*shell.primary};
   autostart.former_present = true;
   int watchers = 0;
+  int update_loops = 0;
+  int enabled_before_loop = -1;
   const SetupStart values = start(false, true);
-  ASSERT_TRUE(setup_app(shell, autostart, values, {{}, [&](auto) { ++watchers; }}));
+  ASSERT_TRUE(setup_app(shell, autostart, values,
+                        {{},
+                         [&](auto) { ++watchers; },
+                         [&] {
+                           ++update_loops;
+                           enabled_before_loop = autostart.enabled;
+                         }}));
 
   EXPECT_EQ(shell.tray_menus["orvane"], build_tray_menu(std::nullopt));
   EXPECT_EQ(shell.tray_tooltips["orvane"], "Orvane");
@@ -210,6 +218,9 @@ TEST_F(SetupApp, BuildsTrayWindowsAndIslandInOrder) {
   EXPECT_TRUE(values.island->active);
   EXPECT_EQ(watchers, 1);
   EXPECT_EQ(autostart.enabled, 1);
+  // The update loop starts last, after start at log-on.
+  EXPECT_EQ(update_loops, 1);
+  EXPECT_EQ(enabled_before_loop, 1);
 
   const std::string log = log_text();
   const auto started = log.find("--- Orvane 1.0.2 started ---");

@@ -6,11 +6,12 @@
 #include <optional>
 
 #include "core/system/folders.h"
+#include "core/text/json_text.h"
 
 namespace orvane {
 namespace {
 
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;
 
 constexpr std::array<std::string_view, 3> FIELDS = {"version", "url", "notes"};
 
@@ -36,29 +37,12 @@ std::string end_position(std::string_view text) {
   return " at line " + std::to_string(line) + " column " + std::to_string(column);
 }
 
-std::string describe(const Json& value) {
-  switch (value.type()) {
-    case Json::value_t::null:
-      return "null";
-    case Json::value_t::boolean:
-      return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
-    case Json::value_t::array:
-      return "sequence";
-    case Json::value_t::object:
-      return "map";
-    case Json::value_t::number_float:
-      return "floating point `" + value.dump() + "`";
-    default:
-      return "integer `" + value.dump() + "`";
-  }
-}
-
 // The record's fields from the parsed value, or what is wrong with it.
 std::expected<Release, std::string> from_value(const Json& value,
                                                const std::optional<std::string>& repeated) {
   std::array<std::optional<std::string>, 3> fields;
   const auto take = [&](std::size_t field, const Json& item) -> std::optional<std::string> {
-    if (!item.is_string()) return "invalid type: " + describe(item) + ", expected a string";
+    if (!item.is_string()) return invalid_type_text(item, "a string");
     fields[field] = item.get<std::string>();
     return std::nullopt;
   };
@@ -78,9 +62,7 @@ std::expected<Release, std::string> from_value(const Json& value,
       if (auto error = take(field, value[field])) return std::unexpected(std::move(*error));
     }
   } else {
-    return std::unexpected(
-        "invalid type: " + (value.is_string() ? "string " + value.dump() : describe(value)) +
-        ", expected struct Release");
+    return std::unexpected(invalid_type_text(value, "struct Release"));
   }
   if (!fields[0]) return std::unexpected(std::string("missing field `version`"));
   return Release{std::move(*fields[0]), fields[1].value_or(""), fields[2].value_or("")};
@@ -114,7 +96,7 @@ std::expected<Release, std::string> parse_release(std::string_view text) {
 }
 
 nlohmann::ordered_json release_json(const Release& release) {
-  nlohmann::ordered_json out = nlohmann::ordered_json::object();
+  Json out = Json::object();
   out["version"] = release.version;
   out["url"] = release.url;
   out["notes"] = release.notes;

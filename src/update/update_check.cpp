@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/desktop/app_context.h"
+#include "core/desktop/identity.h"
 #include "core/desktop/links.h"
 #include "core/desktop/tray_menu.h"
 #include "core/system/folders.h"

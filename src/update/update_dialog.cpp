@@ -1,6 +1,6 @@
 #include "update/update_dialog.h"
 
-#include "core/desktop/app_context.h"
+#include "core/desktop/identity.h"
 #include "core/desktop/links.h"
 #include "core/text/white_space.h"
 

@@ -5,5 +5,8 @@ export default defineConfig({
   test: {
     environment: "jsdom",
     include: ["test/**/*.test.ts"],
+    // The tests run on fake clocks; the default 5 s is too little only when a
+    // loaded machine is slow to load the first modules of a file.
+    testTimeout: 20000,
   },
 });

@@ -54,6 +54,18 @@ async function pressAndMove(points) {
   }
 }
 
+/**
+ * Releases the button once the helper has heard the island take the files: a
+ * release before the target's answer reaches the source cancels the drag, and
+ * on a slow machine that answer can trail the page's "enter" by a while.
+ * Resolves once the helper has sent the drop.
+ */
+async function release(source) {
+  await waitFor(() => source.output().includes("accepted"), { timeout: 30000, what: "the island's answer to the drag" });
+  await session.x("xdotool", "mouseup", "1");
+  await waitFor(() => source.output().includes("dropped"), { timeout: 30000, what: "the drop taken by the island" });
+}
+
 test("a real drag from another program reaches the island as one enter and one drop", async () => {
   const file = join(session.root, "report.pdf");
   writeFileSync(file, "%PDF-1.4 a small report");
@@ -68,9 +80,11 @@ test("a real drag from another program reaches the island as one enter and one d
     [ORIGIN.x + 360, 20],
     [ORIGIN.x + 362, 22],
   ]);
-  await waitFor(async () => (await fileDrags()).length > seen, { what: '"file-drag" enter' });
-  await session.x("xdotool", "mouseup", "1");
-  await waitFor(() => source.output().includes("dropped"), { what: "the drop taken by the island" });
+  await waitFor(async () => (await fileDrags()).length > seen, { timeout: 30000, what: '"file-drag" enter' });
+  await release(source);
+  // The helper reports the drop as soon as it is sent; the island handles it
+  // and tells its page after that.
+  await waitFor(async () => (await fileDrags()).length > seen + 1, { timeout: 30000, what: '"file-drag" drop' });
 
   assert.deepEqual((await fileDrags()).slice(seen), [
     { type: "enter", paths: [file] },

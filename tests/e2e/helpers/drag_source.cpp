@@ -4,8 +4,10 @@
 //
 //   drag_source X Y WIDTH HEIGHT FILE...
 //
-// Prints "ready" once the window is shown and, after each drag, "dropped"
-// when the target took the files or "refused" when it did not.
+// Prints "ready" once the window is shown, "accepted" whenever a target under
+// the pointer has answered that it takes the files (a release before that
+// answer cancels the drag), and after each drag "dropped" when the target took
+// the files or "refused" when it did not.
 #include <cstdio>
 
 #include <QApplication>
@@ -35,6 +37,11 @@ class DragSource final : public QWidget {
     auto* data = new QMimeData;
     data->setUrls(files_);
     drag->setMimeData(data);
+    QObject::connect(drag, &QDrag::actionChanged, [](Qt::DropAction action) {
+      if (action != Qt::CopyAction) return;
+      std::printf("accepted\n");
+      std::fflush(stdout);
+    });
     const Qt::DropAction action = drag->exec(Qt::CopyAction);
     std::printf("%s\n", action == Qt::CopyAction ? "dropped" : "refused");
     std::fflush(stdout);

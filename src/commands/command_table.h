@@ -25,11 +25,13 @@ enum class Run { Main, Task, Blocking, Serial };
 
 // One command: its exact name, where it runs, and the reading of its arguments
 // followed by its body. `invoke` runs on the thread that `run` names and
-// returns the reply.
+// returns the reply. `first_key` is the key of its first argument, empty when
+// it takes none.
 struct CommandRow {
   std::string name;
   Run run = Run::Main;
   std::function<CommandResult(CommandContext&, const CommandJson& args)> invoke;
+  std::string first_key{};
 };
 
 // A body's value as a reply: nothing and success are null, an error value is
@@ -108,7 +110,9 @@ CommandRow command(std::string name, Run run, Body body, Arg<Ts>... keys) {
     }
     return detail::call_body(body, context, values, order);
   };
-  return CommandRow{std::move(name), run, std::move(invoke)};
+  std::string first_key;
+  ((first_key.empty() ? (void)(first_key = keys.key) : (void)0), ...);
+  return CommandRow{std::move(name), run, std::move(invoke), std::move(first_key)};
 }
 
 // The commands by exact name.

@@ -18,6 +18,16 @@ CommandResult run_row(const CommandRow& row, CommandContext& context, const Comm
   }
 }
 
+// An argument text that was no JSON is the first bad argument of a command
+// that takes any; a command that takes none runs as with an empty object.
+CommandResult answer(const CommandRow& row, CommandContext& context, const CommandCall& call) {
+  if (call.args_error.empty()) return run_row(row, context, call.args);
+  if (!row.first_key.empty()) {
+    return std::unexpected(invalid_args_text(row.first_key, row.name, call.args_error));
+  }
+  return run_row(row, context, CommandJson::object());
+}
+
 }  // namespace
 
 std::string command_not_found_text(std::string_view name) {
@@ -33,12 +43,12 @@ bool dispatch_command(const CommandTable& table, CommandContext& context, Comman
     return false;
   }
   if (row->run == Run::Main) {
-    reply(run_row(*row, context, call.args));
+    reply(answer(*row, context, call));
     return true;
   }
   // The task owns the call and the reply; nothing waits for it.
   auto task = [row, &context, call = std::move(call), reply = std::move(reply)]() {
-    reply(run_row(*row, context, call.args));
+    reply(answer(*row, context, call));
   };
   switch (row->run) {
     case Run::Blocking:

@@ -9,7 +9,7 @@
 #include <QWidget>
 
 #include "core/desktop/capabilities.h"
-#include "core/text/json_repeats.h"
+#include "core/desktop/command_call.h"
 #include "core/text/json_text.h"
 #include "shell/qt_text.h"
 
@@ -73,18 +73,14 @@ void PageBridge::call(int id, const QString& command, const QString& args_json) 
     reply(std::unexpected<std::string>(std::string(REFUSED_CALL)));
     return;
   }
-  // Repeated keys are kept, so that a record reader can refuse them.
-  auto args = parse_json_keeping_repeats(utf8(args_json));
-  if (!args || !args->is_object()) {
-    reply(
-        std::unexpected<std::string>("invalid args for command `" + name + "`: not a JSON object"));
-    return;
-  }
   if (!commands_ || !*commands_) {
     reply(std::unexpected<std::string>("Command " + name + " not found"));
     return;
   }
-  (*commands_)(CommandCall{label_, name, std::move(*args)}, std::move(reply));
+  // Repeated keys are kept, so that a record reader can refuse them. A text
+  // that is no JSON goes on with its error: the dispatch knows first whether
+  // the command exists and whether it takes arguments.
+  (*commands_)(make_command_call(label_, name, utf8(args_json)), std::move(reply));
 }
 
 void PageBridge::openFileDialog(int id, const QString& options_json) {

@@ -39,11 +39,13 @@ class CommandFixture : public ::testing::Test {
 
   // Dispatches a command and returns its one reply, waiting for it when the
   // command runs off the main thread.
-  CommandResult call(const std::string& name, Json args = Json::object()) {
+  CommandResult call(const std::string& name, Json args = Json::object(),
+                     std::string args_error = {}) {
     auto replies = std::make_shared<std::atomic<int>>(0);
     auto answer = std::make_shared<std::promise<CommandResult>>();
     auto reply = answer->get_future();
-    dispatch_command(builtin_command_table(), context, CommandCall{"island", name, std::move(args)},
+    dispatch_command(builtin_command_table(), context,
+                     CommandCall{"island", name, std::move(args), std::move(args_error)},
                      [replies, answer](CommandResult r) {
                        if (++*replies == 1) answer->set_value(std::move(r));
                      });

@@ -14,6 +14,7 @@
 
 #include "command_fixture.h"
 #include "commands/command_table.h"
+#include "core/desktop/command_call.h"
 #include "core/desktop/links.h"
 
 namespace orvane {
@@ -146,6 +147,52 @@ TEST_F(CommandFixture, DispatchAnswersWhetherTheNameIsKnown) {
   EXPECT_FALSE(dispatch_command(builtin_command_table(), context,
                                 CommandCall{"island", "DONATE_URL", Json::object()}, count));
   EXPECT_EQ(replies, 2);
+}
+
+// The page's argument text as the bridge hands it on, answered in the
+// dispatch's order: the name first, then the command's first argument.
+TEST_F(CommandFixture, ArgumentTextIsJudgedAfterTheName) {
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  const std::string settings = settings_to_compact(default_settings());
+  const std::string nested_settings = settings.substr(0, settings.size() - 1) +
+                                      ",\"deep\":" + std::string(200, '[') + std::string(200, ']') +
+                                      "}";
+  struct Case {
+    const char* name;
+    std::string command;
+    std::string text;
+    std::string error;  // empty: the call succeeds
+  } cases[] = {
+      {"unknown name, broken text", "Boot", "[1,", "Command Boot not found"},
+      {"unknown name, lone surrogate", "nope", R"({"a":"\ud800"})", "Command nope not found"},
+      {"no arguments, broken text", "boot", "{", ""},
+      {"no arguments, a list", "donate_url", "[]", ""},
+      {"first argument, broken text", "set_collapsed", "{\"collapsed\":",
+       "invalid args `collapsed` for command `set_collapsed`: [json.exception.parse_error"},
+      {"nesting without bound", "save_settings", "{\"settings\":" + deep + "}",
+       "invalid args `settings` for command `save_settings`: recursion limit exceeded"},
+      {"settings nested past the reader's limit", "save_settings",
+       "{\"settings\":" + nested_settings + "}",
+       "invalid args `settings` for command `save_settings`: recursion limit exceeded"},
+      {"lone surrogate in a text", "log_line", R"({"message":"a\ud800b\udc00c\ud83d\ude00"})", ""},
+  };
+  for (const Case& c : cases) {
+    const CommandCall made = make_command_call("island", c.command, c.text);
+    const auto result = call(made.name, made.args, made.args_error);
+    if (c.error.empty()) {
+      EXPECT_TRUE(result) << c.name << ": " << result.error();
+    } else {
+      ASSERT_FALSE(result) << c.name;
+      EXPECT_TRUE(result.error().starts_with(c.error)) << c.name << ": " << result.error();
+    }
+  }
+  // Each lone half became U+FFFD; the pair stayed one character.
+  EXPECT_NE(log_text().find("a\xEF\xBF\xBD"
+                            "b\xEF\xBF\xBD"
+                            "c\xF0\x9F\x98\x80"),
+            std::string::npos)
+      << log_text();
+  EXPECT_EQ(shared.settings_copy(), default_settings());
 }
 
 // Replies from tasks arrive on other threads, in any order.

@@ -10,11 +10,14 @@ namespace orvane {
 
 // One command call from a page: the calling window's label (only the
 // application's own windows reach here), the command name exactly as sent and
-// its argument object as parsed. Objects keep their key order.
+// its argument object as parsed. Objects keep their key order. When the
+// argument text was no JSON the reader's error stands in `args_error`; the
+// dispatch answers it only once it knows the command.
 struct CommandCall {
   std::string window;
   std::string name;
   nlohmann::ordered_json args;
+  std::string args_error{};
 };
 
 // The command's result value, or its error text.

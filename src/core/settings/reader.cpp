@@ -170,8 +170,25 @@ class StrictBuilder : public nlohmann::json_sax<Json> {
 
 bool is_json_whitespace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+// Whether the value nests its objects and arrays deeper than the text reader
+// allows; walked with a list of its own, so that no depth can exhaust the stack.
+template <typename AnyJson>
+bool nests_too_deep(const AnyJson& value) {
+  std::vector<std::pair<const AnyJson*, int>> open{{&value, 1}};
+  while (!open.empty()) {
+    const auto [container, depth] = open.back();
+    open.pop_back();
+    if (!container->is_structured()) continue;
+    if (depth > MAX_DEPTH) return true;
+    for (const auto& item : *container) open.emplace_back(&item, depth + 1);
+  }
+  return false;
+}
+
 template <typename AnyJson>
 std::expected<Settings, std::string> deserialize_any(const AnyJson& value) {
+  // Checked before anything is copied: a copy recurses once per level.
+  if (nests_too_deep(value)) return fail("recursion limit exceeded");
   if (value.is_array()) return from_elements(Json(value));
   if (!value.is_object()) return invalid_type(Json(value), "struct Settings");
   Members members;

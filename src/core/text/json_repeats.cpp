@@ -1,5 +1,6 @@
 #include "core/text/json_repeats.h"
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -20,7 +21,7 @@ class RepeatKeepingBuilder final : public nlohmann::json_sax<Json> {
   bool number_unsigned(number_unsigned_t v) override { return put(Json(v)); }
   bool number_float(number_float_t v, const string_t&) override { return put(Json(v)); }
   bool string(string_t& v) override { return put(Json(std::move(v))); }
-  bool binary(binary_t&) override { return false; }
+  bool binary(binary_t&) override { return refuse("binary values are not JSON"); }
   bool start_object(std::size_t) override { return open(Json::object()); }
   bool start_array(std::size_t) override { return open(Json::array()); }
   bool end_object() override { return close(); }
@@ -32,14 +33,20 @@ class RepeatKeepingBuilder final : public nlohmann::json_sax<Json> {
     slot_ = &members.back().second;
     return true;
   }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
-    return false;
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+    return refuse(e.what());
   }
+
+  std::string error;
 
  private:
   std::vector<Json*> stack_;  // the open objects and arrays, innermost last
   Json* slot_ = nullptr;      // where the value of the last key goes
 
+  bool refuse(std::string text) {
+    if (error.empty()) error = std::move(text);
+    return false;
+  }
   Json* place(Json value) {
     if (stack_.empty()) {
       root = std::move(value);
@@ -57,6 +64,7 @@ class RepeatKeepingBuilder final : public nlohmann::json_sax<Json> {
     return true;
   }
   bool open(Json container) {
+    if (stack_.size() >= MAX_ARGUMENT_DEPTH) return refuse("recursion limit exceeded");
     stack_.push_back(place(std::move(container)));
     return true;
   }
@@ -66,12 +74,71 @@ class RepeatKeepingBuilder final : public nlohmann::json_sax<Json> {
   }
 };
 
+std::optional<unsigned> hex_unit(std::string_view text, std::size_t at) {
+  if (at + 4 > text.size()) return std::nullopt;
+  unsigned unit = 0;
+  for (std::size_t i = at; i < at + 4; ++i) {
+    const char c = text[i];
+    unit <<= 4;
+    if (c >= '0' && c <= '9') {
+      unit |= static_cast<unsigned>(c - '0');
+    } else if (c >= 'a' && c <= 'f') {
+      unit |= static_cast<unsigned>(c - 'a' + 10);
+    } else if (c >= 'A' && c <= 'F') {
+      unit |= static_cast<unsigned>(c - 'A' + 10);
+    } else {
+      return std::nullopt;
+    }
+  }
+  return unit;
+}
+
+bool is_high_surrogate(unsigned unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool is_low_surrogate(unsigned unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// The text with each \u escape of an unpaired surrogate inside a string
+// written as \ufffd; everything else, malformed text included, is kept for
+// the reader to judge.
+std::string replace_lone_surrogates(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (!in_string || c != '\\' || i + 1 >= text.size()) {
+      if (c == '"') in_string = !in_string;
+      out.push_back(c);
+      continue;
+    }
+    // An escape: a \u escape is judged here, any other is copied whole.
+    const auto unit = text[i + 1] == 'u' ? hex_unit(text, i + 2) : std::nullopt;
+    if (!unit || !(is_high_surrogate(*unit) || is_low_surrogate(*unit))) {
+      out.append(text.substr(i, 2));
+      ++i;
+      continue;
+    }
+    const bool paired = is_high_surrogate(*unit) && i + 7 < text.size() && text[i + 6] == '\\' &&
+                        text[i + 7] == 'u' && hex_unit(text, i + 8) &&
+                        is_low_surrogate(*hex_unit(text, i + 8));
+    if (paired) {
+      out.append(text.substr(i, 12));
+      i += 11;
+    } else {
+      out.append("\\ufffd");
+      i += 5;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
-std::optional<nlohmann::ordered_json> parse_json_keeping_repeats(std::string_view text) {
+std::expected<nlohmann::ordered_json, std::string> parse_json_keeping_repeats(
+    std::string_view text) {
+  const std::string readable = replace_lone_surrogates(text);
   RepeatKeepingBuilder builder;
-  if (!Json::sax_parse(text, &builder, nlohmann::json::input_format_t::json, true)) {
-    return std::nullopt;
+  if (!Json::sax_parse(readable, &builder, nlohmann::json::input_format_t::json, true)) {
+    return std::unexpected(builder.error.empty() ? std::string("invalid JSON") : builder.error);
   }
   return std::move(builder.root);
 }

@@ -151,6 +151,23 @@ TEST(SettingsReader, NestingIsBoundedAt128Levels) {
   EXPECT_NE(too_deep.error().find("recursion"), std::string::npos);
 }
 
+TEST(SettingsReader, ValueReaderBoundsNestingLikeTheTextReader) {
+  // A value nested far past any stack's depth, built without recursion.
+  auto nested = [](int levels) {
+    auto value = nlohmann::json::parse(settings_to_compact(default_settings()));
+    nlohmann::json* inner = &value["deep"];
+    for (int level = 1; level < levels; ++level)
+      inner = &(*inner = nlohmann::json::array()).emplace_back();
+    return value;
+  };
+  EXPECT_TRUE(deserialize_settings(nested(128)));
+  for (const int levels : {129, 100000}) {
+    const auto too_deep = deserialize_settings(nested(levels));
+    ASSERT_FALSE(too_deep) << levels;
+    EXPECT_EQ(too_deep.error(), "recursion limit exceeded") << levels;
+  }
+}
+
 TEST(SettingsReader, RoundTripsEveryWrittenForm) {
   for (const Settings& s : {default_settings(), custom_settings()}) {
     const auto pretty = parse_settings(settings_to_pretty(s));

@@ -24,6 +24,15 @@ TEST(SecretServiceStore, StoreReadOverwriteDelete) {
   EXPECT_TRUE(store_secret(store, "github-token", ""));
 }
 
+TEST(SecretServiceStore, KeepsEveryByteOfAValue) {
+  SecretServiceStore store;
+  for (const std::string& value : {std::string("abc\0def", 7), std::string("\0x", 2)}) {
+    ASSERT_TRUE(store_secret(store, "stripe-api-key", value));
+    EXPECT_EQ(read_secret(store, "stripe-api-key"), value) << value.size();
+  }
+  ASSERT_TRUE(clear_secret(store, "stripe-api-key"));
+}
+
 TEST(SecretServiceStore, FindsAnItemAnotherToolMade) {
   ASSERT_EQ(std::system("printf 'from-cli' | secret-tool store --label=other "
                         "service com.orvane.desktop username vercel-token"),

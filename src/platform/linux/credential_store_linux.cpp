@@ -1,7 +1,9 @@
 #include "platform/linux/credential_store_linux.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include <libsecret/secret.h>
 
@@ -27,15 +29,33 @@ const SecretSchema* schema() {
   return &value;
 }
 
+constexpr const char* LOCKED_TEXT = "Secret Service: the keyring is locked";
+
 struct ErrorFree {
   void operator()(GError* error) const { g_error_free(error); }
 };
 using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
 
-struct SecretFree {
-  void operator()(gchar* secret) const { secret_password_free(secret); }
+struct ObjectFree {
+  void operator()(gpointer object) const { g_object_unref(object); }
 };
-using SecretPtr = std::unique_ptr<gchar, SecretFree>;
+using ServicePtr = std::unique_ptr<SecretService, ObjectFree>;
+using CollectionPtr = std::unique_ptr<SecretCollection, ObjectFree>;
+
+struct ValueFree {
+  void operator()(SecretValue* value) const { secret_value_unref(value); }
+};
+using ValuePtr = std::unique_ptr<SecretValue, ValueFree>;
+
+// A list of items as libsecret returns it, each item owned.
+struct ItemList {
+  GList* items = nullptr;
+  ItemList() = default;
+  explicit ItemList(GList* list) : items(list) {}
+  ItemList(const ItemList&) = delete;
+  ItemList& operator=(const ItemList&) = delete;
+  ~ItemList() { g_list_free_full(items, g_object_unref); }
+};
 
 CredentialError failure_of(GError* raw) {
   ErrorPtr error(raw);
@@ -43,26 +63,92 @@ CredentialError failure_of(GError* raw) {
                                   (error && error->message ? error->message : "unknown failure"));
 }
 
-// Items under the same attributes that another tool made (another schema) are
-// not replaced by a store; once ours is stored they are deleted, so that a
-// later read cannot find the old value. Failures leave them.
-void drop_foreign_items(const std::string& service, const std::string& user) {
-  std::unique_ptr<GHashTable, decltype(&g_hash_table_unref)> attributes(
-      g_hash_table_new(g_str_hash, g_str_equal), &g_hash_table_unref);
+std::expected<ServicePtr, CredentialError> connect() {
+  GError* error = nullptr;
+  ServicePtr service(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error));
+  if (error != nullptr) return std::unexpected(failure_of(error));
+  if (!service) return std::unexpected(CredentialError::failure("Secret Service: unavailable"));
+  return service;
+}
+
+using AttributesPtr = std::unique_ptr<GHashTable, decltype(&g_hash_table_unref)>;
+
+// The table points into the two texts, which must outlive it.
+AttributesPtr attributes_of(const std::string& service, const std::string& user) {
+  AttributesPtr attributes(g_hash_table_new(g_str_hash, g_str_equal), &g_hash_table_unref);
   g_hash_table_insert(attributes.get(), const_cast<char*>("service"),
                       const_cast<char*>(service.c_str()));
   g_hash_table_insert(attributes.get(), const_cast<char*>("username"),
                       const_cast<char*>(user.c_str()));
-  GList* items = secret_service_search_sync(nullptr, schema(), attributes.get(),
-                                            static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL),
-                                            nullptr, nullptr);
-  for (GList* entry = items; entry != nullptr; entry = entry->next) {
+  return attributes;
+}
+
+// Every item under the two attributes, locked ones included, never unlocking
+// anything (that would wait on the user's answer to a prompt); the secrets of
+// the unlocked ones are loaded.
+std::expected<GList*, CredentialError> find_items(SecretService* secrets,
+                                                  const std::string& service,
+                                                  const std::string& user) {
+  const AttributesPtr attributes = attributes_of(service, user);
+  GError* error = nullptr;
+  GList* items = secret_service_search_sync(
+      secrets, schema(), attributes.get(),
+      static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS), nullptr,
+      &error);
+  if (error != nullptr) {
+    g_list_free_full(items, g_object_unref);
+    return std::unexpected(failure_of(error));
+  }
+  return items;
+}
+
+// Asks the desktop to unlock the objects without waiting for the answer: the
+// prompt and its wait run on a thread of their own, one request at a time,
+// and the store answers at once meanwhile.
+void request_unlock(SecretService* secrets, GList* objects) {
+  static std::atomic<bool> asking{false};
+  if (objects == nullptr || asking.exchange(true)) return;
+  GList* owned = g_list_copy_deep(
+      objects,
+      [](gconstpointer o, gpointer) {
+        return static_cast<gpointer>(g_object_ref(const_cast<gpointer>(o)));
+      },
+      nullptr);
+  g_object_ref(secrets);
+  std::thread([secrets, owned] {
+    secret_service_unlock_sync(secrets, owned, nullptr, nullptr, nullptr);
+    g_list_free_full(owned, g_object_unref);
+    g_object_unref(secrets);
+    asking = false;
+  }).detach();
+}
+
+// Items under the same attributes that another tool made (another schema) are
+// not replaced by a store; once ours is stored they are deleted, so that a
+// later read cannot find the old value. Failures and locked items leave them.
+void drop_foreign_items(SecretService* secrets, const std::string& service,
+                        const std::string& user) {
+  auto found = find_items(secrets, service, user);
+  if (!found) return;
+  const ItemList items(*found);
+  for (GList* entry = items.items; entry != nullptr; entry = entry->next) {
     auto* item = static_cast<SecretItem*>(entry->data);
+    if (secret_item_get_locked(item)) continue;
     std::unique_ptr<gchar, decltype(&g_free)> name(secret_item_get_schema_name(item), &g_free);
     if (!name || std::string(name.get()) != schema()->name)
       secret_item_delete_sync(item, nullptr, nullptr);
   }
-  g_list_free_full(items, g_object_unref);
+}
+
+// The locked ones among the items, or none.
+GList* locked_items(const ItemList& items) {
+  GList* locked = nullptr;
+  for (GList* entry = items.items; entry != nullptr; entry = entry->next) {
+    if (secret_item_get_locked(static_cast<SecretItem*>(entry->data))) {
+      locked = g_list_append(locked, entry->data);
+    }
+  }
+  return locked;
 }
 
 }  // namespace
@@ -70,38 +156,77 @@ void drop_foreign_items(const std::string& service, const std::string& user) {
 std::expected<std::string, CredentialError> SecretServiceStore::read(std::string_view service,
                                                                      std::string_view user) {
   const std::string s(service), u(user);
-  GError* error = nullptr;
-  SecretPtr secret(secret_password_lookup_sync(schema(), nullptr, &error, "service", s.c_str(),
-                                               "username", u.c_str(), nullptr));
-  if (error != nullptr) return std::unexpected(failure_of(error));
-  if (!secret) return std::unexpected(CredentialError::no_entry());
-  return std::string(secret.get());
+  auto secrets = connect();
+  if (!secrets) return std::unexpected(secrets.error());
+  auto found = find_items(secrets->get(), s, u);
+  if (!found) return std::unexpected(found.error());
+  const ItemList items(*found);
+  for (GList* entry = items.items; entry != nullptr; entry = entry->next) {
+    auto* item = static_cast<SecretItem*>(entry->data);
+    if (secret_item_get_locked(item)) continue;
+    const ValuePtr value(secret_item_get_secret(item));
+    if (!value) continue;
+    gsize length = 0;
+    const gchar* bytes = secret_value_get(value.get(), &length);
+    return std::string(bytes, length);
+  }
+  if (GList* locked = locked_items(items)) {
+    request_unlock(secrets->get(), locked);
+    g_list_free(locked);
+    return std::unexpected(CredentialError::failure(LOCKED_TEXT));
+  }
+  return std::unexpected(CredentialError::no_entry());
 }
 
 std::expected<void, CredentialError> SecretServiceStore::write(std::string_view service,
                                                                std::string_view user,
                                                                std::string_view secret) {
-  const std::string s(service), u(user), value(secret);
+  const std::string s(service), u(user);
   const std::string label = u + "." + s;
+  auto secrets = connect();
+  if (!secrets) return std::unexpected(secrets.error());
   GError* error = nullptr;
-  const gboolean stored = secret_password_store_sync(
-      schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.c_str(), nullptr, &error, "service",
-      s.c_str(), "username", u.c_str(), nullptr);
+  const CollectionPtr collection(secret_collection_for_alias_sync(
+      secrets->get(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error));
+  if (error != nullptr) return std::unexpected(failure_of(error));
+  if (collection && secret_collection_get_locked(collection.get())) {
+    GList only{collection.get(), nullptr, nullptr};
+    request_unlock(secrets->get(), &only);
+    return std::unexpected(CredentialError::failure(LOCKED_TEXT));
+  }
+  // The exact bytes, a NUL among them included.
+  const ValuePtr value(
+      secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain"));
+  const AttributesPtr attributes = attributes_of(s, u);
+  const gboolean stored = secret_service_store_sync(secrets->get(), schema(), attributes.get(),
+                                                    SECRET_COLLECTION_DEFAULT, label.c_str(),
+                                                    value.get(), nullptr, &error);
   if (error != nullptr) return std::unexpected(failure_of(error));
   if (!stored)
     return std::unexpected(CredentialError::failure("Secret Service: the item was not stored"));
-  drop_foreign_items(s, u);
+  drop_foreign_items(secrets->get(), s, u);
   return {};
 }
 
 std::expected<void, CredentialError> SecretServiceStore::remove(std::string_view service,
                                                                 std::string_view user) {
   const std::string s(service), u(user);
-  GError* error = nullptr;
-  const gboolean removed = secret_password_clear_sync(schema(), nullptr, &error, "service",
-                                                      s.c_str(), "username", u.c_str(), nullptr);
-  if (error != nullptr) return std::unexpected(failure_of(error));
-  if (!removed) return std::unexpected(CredentialError::no_entry());
+  auto secrets = connect();
+  if (!secrets) return std::unexpected(secrets.error());
+  auto found = find_items(secrets->get(), s, u);
+  if (!found) return std::unexpected(found.error());
+  const ItemList items(*found);
+  if (items.items == nullptr) return std::unexpected(CredentialError::no_entry());
+  if (GList* locked = locked_items(items)) {
+    request_unlock(secrets->get(), locked);
+    g_list_free(locked);
+    return std::unexpected(CredentialError::failure(LOCKED_TEXT));
+  }
+  for (GList* entry = items.items; entry != nullptr; entry = entry->next) {
+    GError* error = nullptr;
+    secret_item_delete_sync(static_cast<SecretItem*>(entry->data), nullptr, &error);
+    if (error != nullptr) return std::unexpected(failure_of(error));
+  }
   return {};
 }
 

@@ -139,6 +139,18 @@ TEST(ChildProcess, TimeOutEndsTheChildAndItsGrandchild) {
   EXPECT_TRUE(gone_within(grandchild_pid, 5s));
 }
 
+TEST(ChildProcess, ATimeOutEndsAGrandchildThatOutlivedTheChild) {
+  TempDir folder;
+  const fs::path grandchild = folder.path() / "grandchild";
+  const auto got =
+      run(fixture("exits_leaving_grandchild.sh", {grandchild.string()}), std::nullopt, 1s);
+  ASSERT_FALSE(got);
+  EXPECT_EQ(got.error(), "Test 응답이 1초 넘게 걸려서 중단했어요. 다시 시도해 주세요.");
+  const pid_t grandchild_pid = read_pid(grandchild);
+  ASSERT_GT(grandchild_pid, 0);
+  EXPECT_TRUE(gone_within(grandchild_pid, 5s));
+}
+
 TEST(ChildProcess, InputThatIsNeverReadEndsLikeATimeOut) {
   const auto got = run(fixture("never_reads.sh"), std::string(2 * 1024 * 1024, 'x'), 1s);
   ASSERT_FALSE(got);

@@ -96,8 +96,10 @@ class SigpipeBlock {
   sigset_t old_;
 };
 
-// The started child. Unless it was reaped after its own exit, the destructor
-// ends its whole process group and reaps it, so no way out leaves it running.
+// The started child. Its exit is seen without reaping it, so that the group
+// id stays its own while anything of the run may still be alive; unless the
+// run ended well, the destructor ends the whole group (a grandchild holding
+// the output after the child's own exit included) and only then reaps it.
 class Child {
  public:
   explicit Child(pid_t pid) : pid_(pid) {
@@ -109,35 +111,49 @@ class Child {
 
   // Its process descriptor (readable at the exit), or -1 when the kernel has none.
   int exit_fd() const { return exit_fd_.get(); }
-  bool exited() const { return reaped_; }
+  bool exited() const { return exited_; }
   int exit_code() const { return exit_code_; }
 
-  // Reaps the child when it has exited; false while it still runs.
+  // Notes the exit when the child has exited, leaving it unreaped; false while
+  // it still runs.
   bool check_exit() {
-    if (reaped_) return true;
-    int status = 0;
-    const pid_t done = ::waitpid(pid_, &status, WNOHANG);
-    if (done != pid_) return false;
-    reaped_ = true;
-    exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (exited_) return true;
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+        info.si_pid != pid_) {
+      return false;
+    }
+    exited_ = true;
+    exit_code_ = info.si_code == CLD_EXITED ? info.si_status : 128 + info.si_status;
     return true;
   }
 
-  // The child leads its group, so the group id stays its own until it is
-  // reaped: nothing unrelated can be hit.
+  // The run ended well: reaps the exited child and leaves the rest alone.
+  void release() {
+    if (!reaped_ && exited_) reap();
+  }
+
+  // The child leads its group, and the group id stays its own until the child
+  // is reaped: nothing unrelated can be hit.
   void kill_tree() {
     if (reaped_) return;
     ::kill(-pid_, SIGKILL);
+    reap();
+    if (!exited_) exit_code_ = 128 + SIGKILL;
+    exited_ = true;
+  }
+
+ private:
+  void reap() {
     int status = 0;
     while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
     reaped_ = true;
-    exit_code_ = 128 + SIGKILL;
   }
 
- private:
   pid_t pid_;
   UniqueFd exit_fd_;
+  bool exited_ = false;
   bool reaped_ = false;
   int exit_code_ = -1;
 };
@@ -336,6 +352,7 @@ std::expected<ChildExit, ChildFailure> LinuxProcessRunner::run(
     }
     if (!child.exited() && (fds[2].revents != 0 || !exit_pollable)) child.check_exit();
   }
+  child.release();
   return ChildExit{child.exit_code(), std::move(out.bytes), std::move(err.bytes)};
 }
 

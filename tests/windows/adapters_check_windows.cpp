@@ -34,12 +34,12 @@ namespace {
 int passed = 0;
 int failed = 0;
 
-void check(bool condition, const char* what) {
+void check(bool condition, const std::string& what) {
   if (condition) {
     ++passed;
   } else {
     ++failed;
-    std::printf("FAILED: %s\n", what);
+    std::printf("FAILED: %s\n", what.c_str());
   }
 }
 
@@ -210,12 +210,6 @@ void check_batch_file(orvane::ProcessRunner& runner) {
   std::filesystem::remove(script, ignored);
 }
 
-// Whether this runs under Wine rather than Windows.
-bool under_wine() {
-  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
-}
-
 // Whether the process is gone, or goes within a few seconds.
 bool process_ends(DWORD pid) {
   HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
@@ -225,37 +219,27 @@ bool process_ends(DWORD pid) {
   return ended;
 }
 
-// A time-out ends the child and every process it started.
-void check_time_out(orvane::ProcessRunner& runner) {
+// A time-out ends the child and every process it started, also a process
+// that outlived the child while holding its output ("orphan").
+void check_time_out(orvane::ProcessRunner& runner, const std::string& mode) {
   using namespace std::chrono_literals;
   const std::filesystem::path pid_file = temp_file(L"orvane-check-grandchild.pid");
   std::error_code ignored;
   std::filesystem::remove(pid_file, ignored);
   const auto start = std::chrono::steady_clock::now();
-  auto ran =
-      runner.run({CHILD, {"tree", orvane::path_to_utf8(pid_file)}, {}, {}}, std::nullopt, 3s);
+  auto ran = runner.run({CHILD, {mode, orvane::path_to_utf8(pid_file)}, {}, {}}, std::nullopt, 3s);
   const auto took = std::chrono::steady_clock::now() - start;
-  check(!ran && ran.error().fault == orvane::ChildFault::Timeout, "the run times out");
-  check(took < 30s, "and returns soon after");
+  check(!ran && ran.error().fault == orvane::ChildFault::Timeout, mode + ": the run times out");
+  check(took < 30s, mode + ": and returns soon after");
   // The child wrote its own id and its child's.
   std::istringstream ids(read_text(pid_file));
   DWORD child = 0;
   DWORD grandchild = 0;
   ids >> child >> grandchild;
-  check(child != 0 && grandchild != 0, "the grandchild was started");
+  check(child != 0 && grandchild != 0, mode + ": the grandchild was started");
   if (child == 0 || grandchild == 0) return;
-  check(process_ends(child), "the child was ended");
-  if (under_wine()) {
-    // Wine's taskkill knows no /T, so the tree is not ended there; end the
-    // grandchild by hand.
-    std::printf("note: under Wine a time-out ends the child only\n");
-    if (HANDLE left = OpenProcess(PROCESS_TERMINATE, FALSE, grandchild)) {
-      TerminateProcess(left, 1);
-      CloseHandle(left);
-    }
-  } else {
-    check(process_ends(grandchild), "the grandchild was ended with it");
-  }
+  check(process_ends(child), mode + ": the child was ended");
+  check(process_ends(grandchild), mode + ": the grandchild was ended with it");
   std::filesystem::remove(pid_file, ignored);
 }
 
@@ -326,7 +310,8 @@ int main() {
   orvane::Platform platform = orvane::make_platform({});
   check_process_runner(*platform.processes);
   check_batch_file(*platform.processes);
-  check_time_out(*platform.processes);
+  check_time_out(*platform.processes, "tree");
+  check_time_out(*platform.processes, "orphan");
   check_launcher(*platform.launcher);
   check_drop_target();
   std::printf("%d passed, %d failed\n", passed, failed);

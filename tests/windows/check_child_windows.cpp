@@ -6,6 +6,8 @@
 //   env NAME           prints "set" or "unset"
 //   tree PIDFILE       starts "sleep", writes its own id and the sleeper's to
 //                      PIDFILE, sleeps a minute
+//   orphan PIDFILE     as tree, but the sleeper inherits the outputs and this
+//                      process exits at once
 //   sleep              sleeps a minute
 //   record FILE TEXT   writes TEXT to FILE
 #include <string>
@@ -51,15 +53,17 @@ bool write_file(const std::wstring& path, const std::string& bytes) {
   return true;
 }
 
-int start_sleeper(const std::wstring& pid_file) {
+// Starts "sleep", writes its own id and the sleeper's to the file; the
+// sleeper holds this process's outputs when it inherits them.
+int start_sleeper(const std::wstring& pid_file, bool inherit_outputs) {
   wchar_t self[MAX_PATH] = {};
   GetModuleFileNameW(nullptr, self, MAX_PATH);
   std::wstring line = L"\"" + std::wstring(self) + L"\" sleep";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(self, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
-                      nullptr, &startup, &process)) {
+  if (!CreateProcessW(self, line.data(), nullptr, nullptr, inherit_outputs ? TRUE : FALSE,
+                      CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process)) {
     return 3;
   }
   CloseHandle(process.hThread);
@@ -67,7 +71,7 @@ int start_sleeper(const std::wstring& pid_file) {
   const std::string ids =
       std::to_string(GetCurrentProcessId()) + " " + std::to_string(process.dwProcessId);
   if (!write_file(pid_file, ids)) return 4;
-  Sleep(60000);
+  if (!inherit_outputs) Sleep(60000);
   return 0;
 }
 
@@ -93,7 +97,8 @@ int main() {
     write_all(out, GetEnvironmentVariableW(args[2].c_str(), nullptr, 0) > 0 ? "set" : "unset");
     return 0;
   }
-  if (mode == L"tree" && args.size() == 3) return start_sleeper(args[2]);
+  if (mode == L"tree" && args.size() == 3) return start_sleeper(args[2], false);
+  if (mode == L"orphan" && args.size() == 3) return start_sleeper(args[2], true);
   if (mode == L"sleep") {
     Sleep(60000);
     return 0;

@@ -18,9 +18,7 @@
 namespace orvane {
 namespace {
 
-// How long the child's tree may take to let go of its pipes after it was
-// ended, and how long taskkill may take.
-constexpr DWORD RELEASE_WAIT_MS = 2000;
+// How long taskkill may take.
 constexpr DWORD TASKKILL_WAIT_MS = 30000;
 
 std::unexpected<ChildFailure> failure(ChildFault fault, DWORD code) {
@@ -108,15 +106,48 @@ std::expected<Pipe, DWORD> make_pipe(bool child_reads) {
   return pipe;
 }
 
+// The job the child runs in, so that everything it starts can be ended with
+// it, also what outlived the child itself. Closing the job ends what is still
+// in it, unless the run ended well and released it.
+class Job {
+ public:
+  Job() : job_(CreateJobObjectW(nullptr, nullptr)) {
+    if (!job_) return;
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (!SetInformationJobObject(job_.get(), JobObjectExtendedLimitInformation, &limits,
+                                 sizeof limits)) {
+      job_.reset();
+    }
+  }
+  // Null when the system offered no job; the child then runs without one.
+  HANDLE get() const { return job_.get(); }
+  void end() {
+    if (job_) TerminateJobObject(job_.get(), 1);
+  }
+  // What the child left running after a good run goes on running.
+  void release() {
+    if (!job_) return;
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    SetInformationJobObject(job_.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits);
+    job_.reset();
+  }
+
+ private:
+  UniqueHandle job_;
+};
+
 struct Started {
   UniqueHandle process;
   DWORD id;
 };
 
-// Starts a hidden process that inherits exactly the three given handles.
+// Starts a hidden process that inherits exactly the three given handles, in
+// the job when one is given: it is started suspended and runs only once it is
+// in the job, so that nothing it starts can escape it.
 std::expected<Started, DWORD> start_process(const StartLine& start, const std::wstring& environment,
                                             const std::filesystem::path& working_dir, HANDLE in,
-                                            HANDLE out, HANDLE err) {
+                                            HANDLE out, HANDLE err, HANDLE job = nullptr) {
   SIZE_T size = 0;
   InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
   std::vector<unsigned char> storage(size);
@@ -146,14 +177,25 @@ std::expected<Started, DWORD> start_process(const StartLine& start, const std::w
   std::wstring line = start.line;
   const std::wstring folder = working_dir.wstring();
   DWORD flags = CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT | CREATE_UNICODE_ENVIRONMENT;
+  if (job != nullptr) flags |= CREATE_SUSPENDED;
   PROCESS_INFORMATION process{};
   if (!CreateProcessW(start.application.c_str(), line.data(), nullptr, nullptr, TRUE, flags,
                       environment.empty() ? nullptr : const_cast<wchar_t*>(environment.data()),
                       folder.empty() ? nullptr : folder.c_str(), &info.StartupInfo, &process)) {
     return std::unexpected(GetLastError());
   }
-  CloseHandle(process.hThread);
-  return Started{UniqueHandle(process.hProcess), process.dwProcessId};
+  UniqueHandle thread(process.hThread);
+  Started started{UniqueHandle(process.hProcess), process.dwProcessId};
+  if (job != nullptr) {
+    // Without the job the child still runs, ended by taskkill alone.
+    (void)AssignProcessToJobObject(job, started.process.get());
+    if (ResumeThread(thread.get()) == static_cast<DWORD>(-1)) {
+      const DWORD code = GetLastError();
+      TerminateProcess(started.process.get(), 1);
+      return std::unexpected(code);
+    }
+  }
+  return started;
 }
 
 // Ends the process with every process it started, by the system's taskkill
@@ -284,9 +326,11 @@ std::expected<ChildExit, ChildFailure> WindowsProcessRunner::run(
   auto err_pipe = make_pipe(false);
   if (!err_pipe) return failure(ChildFault::Start, err_pipe.error());
 
-  // Start the child.
-  auto child = start_process(*start, environment_block(command.env_remove), command.working_dir,
-                             in_pipe.read.get(), out_pipe->write.get(), err_pipe->write.get());
+  // Start the child, in a job of its own.
+  Job job;
+  auto child =
+      start_process(*start, environment_block(command.env_remove), command.working_dir,
+                    in_pipe.read.get(), out_pipe->write.get(), err_pipe->write.get(), job.get());
   if (!child) return failure(ChildFault::Start, child.error());
   in_pipe.read.reset();
   out_pipe->write.reset();
@@ -303,12 +347,18 @@ std::expected<ChildExit, ChildFailure> WindowsProcessRunner::run(
   Writer writer{std::move(in_pipe.write), input ? &*input : nullptr, 0};
   Worker write_worker([&] { writer.write_all(write_worker); });
 
+  // Once the child is ended nothing more of its output is wanted: each
+  // thread's blocked call is cancelled at once, whoever still holds a pipe.
   const auto give_up = [&](bool whole_tree) {
-    if (whole_tree) kill_tree(child->id);
+    if (whole_tree) {
+      kill_tree(child->id);
+      // What taskkill cannot reach: processes whose parent is already gone.
+      job.end();
+    }
     TerminateProcess(process, 1);
-    write_worker.stop(RELEASE_WAIT_MS);
-    out_worker.stop(RELEASE_WAIT_MS);
-    err_worker.stop(RELEASE_WAIT_MS);
+    write_worker.stop();
+    out_worker.stop();
+    err_worker.stop();
   };
 
   if (!out_worker.start() || !err_worker.start()) {
@@ -327,7 +377,7 @@ std::expected<ChildExit, ChildFailure> WindowsProcessRunner::run(
       give_up(true);
       return failure(ChildFault::Timeout, WAIT_TIMEOUT);
     }
-    write_worker.stop(RELEASE_WAIT_MS);
+    write_worker.stop();
     if (written != WAIT_OBJECT_0 || writer.error != 0) {
       const DWORD code = written != WAIT_OBJECT_0 ? GetLastError() : writer.error;
       give_up(false);
@@ -347,14 +397,15 @@ std::expected<ChildExit, ChildFailure> WindowsProcessRunner::run(
     give_up(false);
     return failure(ChildFault::Wait, code);
   }
-  out_worker.stop(RELEASE_WAIT_MS);
-  err_worker.stop(RELEASE_WAIT_MS);
+  out_worker.stop();
+  err_worker.stop();
   DWORD exit_code = 1;
   if (out.error != 0 || err.error != 0 || !GetExitCodeProcess(process, &exit_code)) {
     const DWORD code = out.error != 0 ? out.error : err.error != 0 ? err.error : GetLastError();
     give_up(false);
     return failure(ChildFault::Wait, code);
   }
+  job.release();
   return ChildExit{static_cast<int>(exit_code), std::move(out.bytes), std::move(err.bytes)};
 }
 

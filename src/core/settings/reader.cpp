@@ -210,6 +210,9 @@ std::expected<Settings, std::string> parse_settings(std::string_view text) {
   while (start < text.size() && is_json_whitespace(text[start])) ++start;
   if (start == text.size()) return fail("EOF while parsing a value");
   if (text[start] != '{' && text[start] != '[') return fail("expected `{` or `[` at the start");
+  // The JSON reader takes a NUL byte for the end of its input; a NUL is
+  // never valid JSON, so text after one would go unread.
+  if (text.find('\0') != std::string_view::npos) return fail("a NUL byte is not JSON");
   StrictBuilder builder;
   const bool parsed =
       Json::sax_parse(text.substr(start), &builder, nlohmann::json::input_format_t::json, true);

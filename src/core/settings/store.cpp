@@ -1,5 +1,5 @@
 #include <fstream>
-#include <iterator>
+#include <optional>
 #include <system_error>
 
 #include "core/ports/shell.h"
@@ -14,12 +14,33 @@ std::string default_model() { return "claude-opus-5"; }
 
 std::filesystem::path settings_path() { return roaming_data_dir() / "settings.json"; }
 
+namespace {
+
+// Far above any real settings file; anything longer is not one.
+constexpr std::uintmax_t MAX_SETTINGS_BYTES = 1024 * 1024;
+
+// The file's text when it is a regular file (through a link too) of at most
+// MAX_SETTINGS_BYTES; a folder, a pipe or a device is never opened.
+std::optional<std::string> read_settings_file(const std::filesystem::path& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error) || error) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string text(MAX_SETTINGS_BYTES + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (in.bad()) return std::nullopt;
+  const auto got = static_cast<std::size_t>(in.gcount());
+  if (got > MAX_SETTINGS_BYTES) return std::nullopt;
+  text.resize(got);
+  return text;
+}
+
+}  // namespace
+
 Settings load_settings() {
-  std::ifstream in(settings_path(), std::ios::binary);
-  if (!in) return default_settings();
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) return default_settings();
-  auto settings = parse_settings(text);
+  const auto text = read_settings_file(settings_path());
+  if (!text) return default_settings();
+  auto settings = parse_settings(*text);
   return settings ? *settings : default_settings();
 }
 

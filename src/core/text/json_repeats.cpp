@@ -135,6 +135,9 @@ std::string replace_lone_surrogates(std::string_view text) {
 
 std::expected<nlohmann::ordered_json, std::string> parse_json_keeping_repeats(
     std::string_view text) {
+  // The JSON reader takes a NUL byte for the end of its input; a NUL is
+  // never valid JSON, so text after one would go unread.
+  if (text.find('\0') != std::string_view::npos) return std::unexpected("a NUL byte is not JSON");
   const std::string readable = replace_lone_surrogates(text);
   RepeatKeepingBuilder builder;
   if (!Json::sax_parse(readable, &builder, nlohmann::json::input_format_t::json, true)) {

@@ -3,6 +3,7 @@
 #include <random>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "support/temp_env.h"
 
@@ -85,6 +86,7 @@ TEST(SettingsReader, TableOfInputs) {
       {"byte-order mark", "\xEF\xBB\xBF{" + seven + "}", "expected"},
       {"text after value", "{" + seven + "} x", "parse error"},
       {"second value", "{" + seven + "}{}", "parse error"},
+      {"NUL after the value", "{" + seven + "}" + std::string(1, '\0'), "NUL"},
       {"string is no bool", R"({"soundEnabled":"true"})", "invalid type"},
       {"integer is no bool", R"({"soundEnabled":1})", "invalid type"},
       {"list of numbers",
@@ -243,6 +245,30 @@ TEST_F(SettingsFile, LoadFallsBackToTheDefaults) {
   EXPECT_EQ(load_settings(), default_settings());
   // A failed read leaves the file alone.
   EXPECT_EQ(read_file(settings_path()), cut.substr(0, cut.size() / 2));
+}
+
+TEST_F(SettingsFile, LoadReadsOnlyARegularFileOfAFileSize) {
+  const auto path = settings_path();
+  const std::string custom = read_file(ORVANE_TEST_DATA "/settings-custom.json");
+  std::filesystem::create_directories(path.parent_path());
+  // A link to a good file is read through.
+  testing::write_file(path.parent_path() / "real.json", custom);
+  std::filesystem::create_symlink("real.json", path);
+  EXPECT_EQ(load_settings(), custom_settings());
+  std::filesystem::remove(path);
+  // Each of these would stop, hang or fill the memory of a start: defaults.
+  std::filesystem::create_directory(path);
+  EXPECT_EQ(load_settings(), default_settings());
+  std::filesystem::remove(path);
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  EXPECT_EQ(load_settings(), default_settings());
+  std::filesystem::remove(path);
+  std::filesystem::create_symlink("/dev/zero", path);
+  EXPECT_EQ(load_settings(), default_settings());
+  std::filesystem::remove(path);
+  // A valid record padded with blanks past any real settings file's size.
+  testing::write_file(path, custom + std::string(2 * 1024 * 1024, ' '));
+  EXPECT_EQ(load_settings(), default_settings());
 }
 
 TEST_F(SettingsFile, WriteReplacesTheFileAndLeavesNoTemporary) {

@@ -28,8 +28,7 @@ fs::path free_target(const fs::path& inbox, const std::string& name) {
   const std::string stem = to_valid_utf8(path_to_utf8(as_path.stem()));
   const std::string extension = to_valid_utf8(path_to_utf8(as_path.extension()));
   for (int n = 2; n <= 999; ++n) {
-    const fs::path numbered =
-        inbox / path_from_utf8(stem + " (" + std::to_string(n) + ")" + extension);
+    const fs::path numbered = inbox / path_from_utf8(numbered_entry_name(stem, n, extension));
     if (!name_taken(numbered)) return numbered;
   }
   return plain;
@@ -48,6 +47,10 @@ fs::path inbox_dir() { return local_data_dir() / "inbox"; }
 
 std::expected<IngestedFile, std::string> ingest_file(const std::string& path) {
   const fs::path source = path_from_utf8(path);
+  // The system would read the path only up to its NUL: another file.
+  if (path.find('\0') != std::string::npos) {
+    return std::unexpected("cannot read " + path + ": the path holds a NUL character");
+  }
   if (refused_source_path(path)) {
     return std::unexpected("cannot read " + path + ": device paths are not accepted");
   }
@@ -80,7 +83,12 @@ std::expected<IngestedFile, std::string> ingest_file(const std::string& path) {
     fs::remove(target, error);
     if (error) return std::unexpected("cannot copy: " + system_text(error));
   }
+  const bool made_here = !name_taken(target);
   if (!fs::copy_file(source, target, fs::copy_options::overwrite_existing, error) || error) {
+    // What a copy cut short (a full disk) wrote would take the space the next
+    // intake needs.
+    std::error_code ignored;
+    if (made_here) fs::remove(target, ignored);
     return std::unexpected("cannot copy: " + system_text(error));
   }
 
@@ -99,8 +107,8 @@ void prune_inbox(const fs::path& inbox, fs::file_time_type now) {
     if (error) return;
     const fs::directory_entry& entry = *entries;
     std::error_code entry_error;
-    const auto modified = entry.last_write_time(entry_error);
-    if (entry_error || modified > now || now - modified <= INBOX_MAX_AGE) continue;
+    const auto modified = entry_modified_time(entry.path());
+    if (!modified || *modified > now || now - *modified <= INBOX_MAX_AGE) continue;
     // Deleted as a file: a folder is never removed.
     if (fs::is_directory(entry.symlink_status(entry_error)) || entry_error) continue;
     fs::remove(entry.path(), entry_error);

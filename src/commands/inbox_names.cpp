@@ -11,6 +11,14 @@ namespace {
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
+// Drops the last character of valid UTF-8 text.
+void drop_last_character(std::string& text) {
+  while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) {
+    text.pop_back();
+  }
+  if (!text.empty()) text.pop_back();
+}
+
 }  // namespace
 
 std::optional<std::string> final_component(const std::filesystem::path& path) {
@@ -64,6 +72,16 @@ bool is_windows_device_path(std::string_view path) {
   // The object manager's own prefix.
   return path.size() >= 4 && is_separator(path[0]) && path[1] == '?' && path[2] == '?' &&
          is_separator(path[3]);
+}
+
+std::string numbered_entry_name(std::string_view stem, int n, std::string_view extension) {
+  const std::string number = " (" + std::to_string(n) + ")";
+  std::string head(stem);
+  std::string tail(extension);
+  const auto length = [&] { return entry_name_length(head + number + tail); };
+  while (!head.empty() && length() > MAX_ENTRY_NAME) drop_last_character(head);
+  while (!tail.empty() && length() > MAX_ENTRY_NAME) drop_last_character(tail);
+  return head + number + tail;
 }
 
 }  // namespace orvane

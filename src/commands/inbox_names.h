@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -31,5 +32,21 @@ std::string inbox_file_name(std::string_view dropped_name);
 
 // Source paths the intake refuses to read: the device namespace on Windows.
 bool refused_source_path(std::string_view path);
+
+// The longest entry name a folder takes: 255 bytes here, 255 UTF-16 code
+// units on Windows.
+inline constexpr std::size_t MAX_ENTRY_NAME = 255;
+// The length of an entry name as the system counts it against MAX_ENTRY_NAME.
+std::size_t entry_name_length(std::string_view name);
+
+// An inbox entry's own last-modification time, a link's own time rather than
+// its target's (so that a dangling link ages too); none when it cannot be read.
+std::optional<std::filesystem::file_time_type> entry_modified_time(
+    const std::filesystem::path& entry);
+
+// "{stem} ({n}){extension}", with the stem shortened by whole characters (and
+// the extension after it, should that not do) so that the name fits within
+// MAX_ENTRY_NAME: a name that fitted plain still fits numbered.
+std::string numbered_entry_name(std::string_view stem, int n, std::string_view extension);
 
 }  // namespace orvane

@@ -1,6 +1,9 @@
 #include "commands/file_intake.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 
 #include "command_fixture.h"
 #include "commands/inbox_names.h"
@@ -82,6 +85,44 @@ TEST_F(Ingest, ACopyThatFailsReportsIt) {
   EXPECT_TRUE(reply.error().starts_with("cannot copy: ")) << reply.error();
 }
 
+TEST_F(Ingest, ACopyCutShortByAFullDiskLeavesNothingBehind) {
+  fs::create_directories(inbox());
+  if (::mount("tmpfs", inbox().c_str(), "tmpfs", 0, "size=8m") != 0) {
+    GTEST_SKIP() << "no small file system can be mounted here";
+  }
+  struct Unmount {
+    fs::path at;
+    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+  } unmount{inbox()};
+  const auto failed = ingest(dropped("big.bin", std::string(20 * 1024 * 1024, 'x')));
+  ASSERT_FALSE(failed);
+  EXPECT_TRUE(failed.error().starts_with("cannot copy: ")) << failed.error();
+  EXPECT_TRUE(fs::is_empty(inbox()));
+  // The space is there again for the next intake.
+  EXPECT_TRUE(ingest(dropped("small.bin", std::string(1024 * 1024, 'y'))));
+}
+
+TEST_F(Ingest, APathWithANulIsRefused) {
+  dropped("a.txt");
+  const std::string path = (folders.root.path() / "docs" / "a.txt").string() + '\0' + ".pdf";
+  const auto reply = call("ingest_file", {{"path", path}});
+  ASSERT_FALSE(reply);
+  EXPECT_EQ(reply.error(), "cannot read " + path + ": the path holds a NUL character");
+  EXPECT_FALSE(fs::exists(inbox()));
+}
+
+TEST_F(Ingest, ALongestNameDroppedTwiceIsShortenedToTakeItsNumber) {
+  const std::string stem =
+      std::string(247, 'n') + "\xED\x95\x9C";  // 250 bytes, a Korean letter last
+  const fs::path source = dropped(stem + ".txt");
+  ASSERT_TRUE(ingest(source));
+  const auto second = ingest(source);
+  ASSERT_TRUE(second) << second.error();
+  const std::string name = fs::path(second->at("path").get<std::string>()).filename().string();
+  EXPECT_EQ(name, std::string(247, 'n') + " (2).txt");
+  EXPECT_EQ(second->at("name"), stem + ".txt");
+}
+
 TEST_F(Ingest, AllNumberedNamesTakenReplacesThePlainFile) {
   write_file(inbox() / "y.txt", "old");
   for (int n = 2; n <= 999; ++n) write_file(inbox() / ("y (" + std::to_string(n) + ").txt"), "old");
@@ -136,7 +177,13 @@ TEST(PruneInbox, SevenDaysExactlyStaysAMomentMoreGoesAndFoldersStay) {
   write_file(inbox / "old-folder" / "inside", "x");
   fs::last_write_time(inbox / "old-folder" / "inside", now - 30 * 24h);
   fs::create_symlink(inbox / "nowhere", inbox / "dangling");
+  // A link is aged by its own time, so that one left dangling goes too.
+  fs::create_symlink(inbox / "nowhere", inbox / "old-dangling");
+  const timespec old_link[2] = {{0, UTIME_OMIT}, {1'000'000'000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (inbox / "old-dangling").c_str(), old_link, AT_SYMLINK_NOFOLLOW),
+            0);
   prune_inbox(inbox, now);
+  EXPECT_FALSE(fs::is_symlink(inbox / "old-dangling"));
   EXPECT_TRUE(fs::exists(inbox / "boundary"));
   EXPECT_FALSE(fs::exists(inbox / "older"));
   EXPECT_TRUE(fs::exists(inbox / "future"));

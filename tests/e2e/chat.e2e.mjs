@@ -1,0 +1,97 @@
+// The chat in the running program: questions typed into the island's chat
+// view reach a fake Claude Code on PATH, which records its arguments and
+// standard input and answers at once; its answers appear in the log, the
+// conversation is resumed, a lost session is asked again fresh and a failure
+// shows its text in the note view. Real clicks and key presses (xdotool);
+// Korean text through the remote-debugging protocol's text insertion.
+import assert from "node:assert/strict";
+import { after, before, test } from "node:test";
+
+import { openChatView, startChatSession, typeQuestion } from "./chat-session.mjs";
+import { bridgeCall, waitFor } from "./harness.mjs";
+
+let chat;
+
+before(async () => {
+  chat = await startChatSession();
+  await openChatView(chat);
+});
+
+after(async () => {
+  await chat?.session.close();
+});
+
+const replies = () =>
+  chat.island.evaluate(
+    `[...document.querySelectorAll("#chat-log .chat-entry.assistant .chat-reply")].map((e) => e.textContent)`,
+  );
+
+async function askAndAwait(text, { korean = false } = {}) {
+  const before = (await replies()).length;
+  await typeQuestion(chat, text, { korean });
+  await waitFor(async () => (await replies()).length > before, { what: `the answer to ${JSON.stringify(text)}` });
+  return (await replies()).at(-1);
+}
+
+test("a question typed in the chat view is answered in the log", async () => {
+  assert.equal(await askAndAwait("hello agent"), "Answer 1 from the fake agent");
+  const run = chat.agent.run(1);
+  // A fresh Claude question without history or files is the bare query.
+  assert.equal(run.stdin, "hello agent");
+  assert.ok(!run.args.includes("--resume"), run.args.join(" "));
+  assert.equal(run.args[0], "-p");
+  assert.equal(
+    await chat.island.evaluate(`document.querySelector("#chat-log .chat-entry.user .chat-bubble").textContent`),
+    "hello agent",
+  );
+  await chat.island.screenshot("chat-answer");
+});
+
+test("the next question resumes the conversation with the bare query", async () => {
+  assert.equal(await askAndAwait("두 번째 질문이에요", { korean: true }), "Answer 2 from the fake agent");
+  const run = chat.agent.run(2);
+  assert.equal(run.args[run.args.indexOf("--resume") + 1], "session-1");
+  assert.equal(run.stdin, "두 번째 질문이에요");
+  await chat.island.screenshot("chat-resumed");
+});
+
+test("a session the agent lost is asked again fresh, with the conversation so far", async () => {
+  chat.agent.mode("lose");
+  assert.equal(await askAndAwait("third question"), "Answer 4 from the fake agent");
+  const lost = chat.agent.run(3);
+  assert.equal(lost.args[lost.args.indexOf("--resume") + 1], "session-2");
+  const retry = chat.agent.run(4);
+  assert.ok(!retry.args.includes("--resume"), retry.args.join(" "));
+  assert.ok(retry.stdin.startsWith("Earlier in this conversation (for context):\nUser: hello agent\n"), retry.stdin);
+  assert.ok(retry.stdin.includes("User: 두 번째 질문이에요\n"), retry.stdin);
+  assert.ok(retry.stdin.endsWith("\nNew message:\nthird question"), retry.stdin);
+  chat.agent.mode("answer");
+});
+
+test("a failing agent shows its text in the note view", async () => {
+  chat.agent.mode("fail");
+  await typeQuestion(chat, "fourth question");
+  await waitFor(() => chat.island.evaluate(`document.getElementById("view-note").classList.contains("on")`), {
+    what: "the note view",
+  });
+  assert.equal(
+    await chat.island.evaluate(`document.getElementById("note-message").textContent`),
+    "Claude Code 오류: the fake agent broke down",
+  );
+  await chat.island.screenshot("chat-note");
+  chat.agent.mode("answer");
+});
+
+test("a repeated key in a record of the call is refused", async () => {
+  const args =
+    '{"provider":"claude","query":"q","context":null,"files":[],' +
+    '"history":[{"role":"user","content":"x","role":"assistant"}]}';
+  assert.deepEqual(await chat.island.evaluate(bridgeCall("call", "chat_send", args)), {
+    ok: false,
+    text: "invalid args `history` for command `chat_send`: duplicate field `role`",
+  });
+});
+
+test("the island page reported no problems", () => {
+  assert.deepEqual(chat.problems, []);
+});

@@ -24,7 +24,6 @@ namespace orvane {
 namespace {
 
 constexpr int FATAL_EXIT = 101;
-constexpr std::size_t CONTEXT_STACK_BYTES = 8u * 1024 * 1024;
 
 [[noreturn]] void fatal(const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
@@ -98,20 +97,13 @@ int run() {
   config.before_shut_down = [&watcher] { watcher = std::jthread(); };
 
   // The application context, built on a thread with an 8 MiB stack.
-  std::optional<AppContext> context;
-  if (auto built = run_on_thread_with_stack(CONTEXT_STACK_BYTES,
-                                            [&context] { context = build_app_context(); });
-      !built) {
-    fatal("unable to create thread with 8MiB stack: " + built.error());
-  }
-  if (!context) fatal("the application context could not be built");
+  auto context = build_context_on_thread(run_on_thread_with_stack, build_app_context);
+  if (!context) fatal(context.error());
   config.context = std::move(*context);
 
-  // The event loop, until the program exits.
+  // The event loop, until the program exits: the process ends inside it.
   const auto code = run_desktop_shell(std::move(config));
   if (!code) fatal("error while running Orvane: " + code.error());
-  // Nothing is cancelled: work still running on the async runtime (an agent
-  // run, a request) ends with the process instead of holding up the exit.
   std::fflush(nullptr);
   std::_Exit(*code);
 }

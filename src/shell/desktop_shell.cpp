@@ -1,11 +1,15 @@
 #include "shell/desktop_shell.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <QApplication>
 
 #include "core/desktop/identity.h"
 #include "core/system/log.h"
 #include "shell/asset_scheme.h"
 #include "shell/chromium_environment.h"
+#include "shell/native_window.h"
 #include "shell/qt_shell.h"
 #include "shell/qt_text.h"
 #include "shell/single_instance.h"
@@ -14,6 +18,9 @@
 namespace orvane {
 
 std::expected<int, std::string> run_desktop_shell(ShellConfig config) {
+  if (auto window_system = check_window_system(); !window_system) {
+    return std::unexpected(window_system.error());
+  }
   prepare_webview_environment(config.context.island.browser_args);
   register_app_scheme();
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -27,17 +34,13 @@ std::expected<int, std::string> run_desktop_shell(ShellConfig config) {
   QApplication::setQuitOnLastWindowClosed(false);
 
   // Single instance: a later start hands over and ends before showing anything.
-  SingleInstance instance(SingleInstance::name_for(APP_IDENTIFIER));
-  if (instance.hand_over()) return 0;
+  SingleInstance instance{std::string(APP_IDENTIFIER)};
+  if (instance.start() == SingleInstance::Role::HandedOver) return 0;
 
   QtShell shell(config.context, &config.commands, &app);
-  if (auto listening = instance.listen([&] {
-        if (config.on_second_instance) config.on_second_instance(shell);
-      });
-      !listening) {
-    if (instance.hand_over()) return 0;
-    write_log("single instance: " + listening.error());
-  }
+  instance.on_second_start([&] {
+    if (config.on_second_instance) config.on_second_instance(shell);
+  });
   if (auto island = shell.create_configured_window(config.context.island); !island) {
     return std::unexpected("island window: " + island.error());
   }
@@ -51,7 +54,12 @@ std::expected<int, std::string> run_desktop_shell(ShellConfig config) {
   const int code = QApplication::exec();
   if (config.before_shut_down) config.before_shut_down();
   shell.shut_down();
-  return code;
+  // The process ends here, with the shell and the application object still
+  // in place: tasks on the async runtime (an agent run, a poll, the update
+  // loop) hold the shell and are not waited for, so it must never be torn
+  // down under them. Their posts to the main thread are dropped from now on.
+  std::fflush(nullptr);
+  std::_Exit(code);
 }
 
 }  // namespace orvane

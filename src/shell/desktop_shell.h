@@ -20,14 +20,17 @@ struct ShellConfig {
   std::function<Status(Shell&)> setup;
   // Runs in the running instance when the program is started again.
   std::function<void(Shell&)> on_second_instance;
-  // Runs once the event loop has ended, while the shell still exists: what
-  // still uses the shell from other threads stops here.
+  // Runs once the event loop has ended, before the windows close: what uses
+  // the windows from other threads stops here. The shell itself stays until
+  // the process ends.
   std::function<void()> before_shut_down;
 };
 
 // Builds the application and runs its event loop on the calling (main)
-// thread; gives the exit code. When another instance of the application runs
-// for this user, hands over to it and gives 0 before showing anything.
+// thread. When the loop ends, the process ends with its exit code without
+// tearing the shell down (see before_shut_down). Returns only before the loop
+// starts: 0 when another instance of the application runs for this user and
+// took this start over, or the error that stops the program.
 std::expected<int, std::string> run_desktop_shell(ShellConfig config);
 
 }  // namespace orvane

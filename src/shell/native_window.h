@@ -14,6 +14,9 @@ namespace orvane {
 // Window-system operations Qt does not offer. Main thread, on the windows'
 // own connection so that they are ordered after Qt's requests.
 Status set_input_passthrough(QWindow& window, bool pass_through);
+// Whether the window system Qt is about to use can be reached: Qt itself
+// aborts when it cannot. Before the application object exists.
+Status check_window_system();
 Status set_skip_taskbar(QWindow& window);
 
 // The pointer and its left button on a connection of its own, so that any
@@ -27,6 +30,8 @@ class PointerReader {
 
   std::optional<PointerPosition> position();
   bool left_button_down();
+  // Both from one query.
+  std::optional<PointerState> state();
 
  private:
   struct Connection;

@@ -32,6 +32,17 @@ struct OwnedDisplay {
 
 }  // namespace
 
+Status check_window_system() {
+  // Another platform plugin chosen by name (offscreen, say) is Qt's to check.
+  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+  if (!platform.isEmpty() && !platform.startsWith("xcb")) return ok();
+  const OwnedDisplay connection;
+  if (connection.display) return ok();
+  const QByteArray name = qgetenv("DISPLAY");
+  return fail(name.isEmpty() ? std::string("no X display: DISPLAY is not set")
+                             : "cannot open the X display " + name.toStdString());
+}
+
 Status set_input_passthrough(QWindow& window, bool pass_through) {
   ::Display* display = qt_display();
   if (!display) return fail("no X11 display");
@@ -87,13 +98,13 @@ PointerReader::~PointerReader() = default;
 
 namespace {
 
-struct PointerState {
+struct RawPointer {
   int x = 0;
   int y = 0;
   unsigned int mask = 0;
 };
 
-std::optional<PointerState> query(::Display* display) {
+std::optional<RawPointer> query(::Display* display) {
   if (!display) return std::nullopt;
   ::Window root = 0, child = 0;
   int root_x = 0, root_y = 0, window_x = 0, window_y = 0;
@@ -102,24 +113,29 @@ std::optional<PointerState> query(::Display* display) {
                      &window_x, &window_y, &mask)) {
     return std::nullopt;
   }
-  return PointerState{root_x, root_y, mask};
+  return RawPointer{root_x, root_y, mask};
 }
 
 }  // namespace
 
-std::optional<PointerPosition> PointerReader::position() {
+std::optional<PointerState> PointerReader::state() {
   std::lock_guard guard(lock_);
   if (!connection_) connection_ = std::make_unique<Connection>();
   const auto state = query(connection_->display);
   if (!state) return std::nullopt;
-  return PointerPosition{static_cast<double>(state->x), static_cast<double>(state->y)};
+  return PointerState{{static_cast<double>(state->x), static_cast<double>(state->y)},
+                      (state->mask & Button1Mask) != 0};
+}
+
+std::optional<PointerPosition> PointerReader::position() {
+  const auto read = state();
+  if (!read) return std::nullopt;
+  return read->position;
 }
 
 bool PointerReader::left_button_down() {
-  std::lock_guard guard(lock_);
-  if (!connection_) connection_ = std::make_unique<Connection>();
-  const auto state = query(connection_->display);
-  return state && (state->mask & Button1Mask) != 0;
+  const auto read = state();
+  return read && read->left_button;
 }
 
 }  // namespace orvane

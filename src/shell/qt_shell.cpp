@@ -103,6 +103,8 @@ std::optional<PointerPosition> QtShell::cursor_position() { return pointer_.posi
 
 bool QtShell::left_button_down() { return pointer_.left_button_down(); }
 
+std::optional<PointerState> QtShell::pointer_state() { return pointer_.state(); }
+
 bool QtShell::has_window(std::string_view label) {
   if (!on_main_thread()) return geometry_.find(label).has_value();
   return find(label) != nullptr;
@@ -118,6 +120,10 @@ std::expected<WindowGeometry, std::string> QtShell::geometry_of(std::string_view
   return with_window(label, [](WebWindow& window) -> std::expected<WindowGeometry, std::string> {
     return measure(window);
   });
+}
+
+std::expected<WindowGeometry, std::string> QtShell::window_geometry(std::string_view label) {
+  return geometry_of(label);
 }
 
 std::expected<PhysicalPosition, std::string> QtShell::outer_position(std::string_view label) {
@@ -233,7 +239,7 @@ Status QtShell::set_title(std::string_view label, std::string_view title) {
 
 std::expected<std::string, std::string> QtShell::current_url(std::string_view label) {
   return with_window(label, [](WebWindow& window) -> std::expected<std::string, std::string> {
-    return utf8(window.page()->url().toString(QUrl::FullyEncoded));
+    return utf8(window.address().toString(QUrl::FullyEncoded));
   });
 }
 
@@ -243,7 +249,7 @@ Status QtShell::navigate(std::string_view label, std::string_view url) {
     if (!address.isValid() || address.isRelative()) {
       return fail("invalid address: " + std::string(url));
     }
-    window.page()->setUrl(address);
+    window.navigate(address);
     return ok();
   });
 }

@@ -49,10 +49,12 @@ class QtShell final : public Shell {
   std::optional<Display> primary_display() override;
   std::optional<PointerPosition> cursor_position() override;
   bool left_button_down() override;
+  std::optional<PointerState> pointer_state() override;
   bool has_window(std::string_view label) override;
   std::expected<PhysicalPosition, std::string> outer_position(std::string_view label) override;
   std::expected<PhysicalSize, std::string> inner_size(std::string_view label) override;
   std::expected<double, std::string> scale_factor(std::string_view label) override;
+  std::expected<WindowGeometry, std::string> window_geometry(std::string_view label) override;
   Status set_size(std::string_view label, PhysicalSize size) override;
   Status set_position(std::string_view label, PhysicalPosition position) override;
   Status set_always_on_top(std::string_view label, bool on_top) override;

@@ -1,60 +1,103 @@
 #include "shell/single_instance.h"
 
+#include <chrono>
+#include <thread>
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalSocket>
 
+#include "core/system/log.h"
 #include "shell/qt_text.h"
 
 namespace orvane {
+namespace {
 
-SingleInstance::SingleInstance(QString name) : name_(std::move(name)) {}
+// How long a second start waits for the instance that holds the lock to
+// listen: it takes the lock a moment before its socket is up.
+constexpr auto HAND_OVER_DEADLINE = std::chrono::seconds(10);
+constexpr auto RETRY_PAUSE = std::chrono::milliseconds(50);
 
-QString SingleInstance::name_for(std::string_view identifier) {
-  QString user = qEnvironmentVariable("USER");
-  if (user.isEmpty()) user = qEnvironmentVariable("USERNAME");
-  if (user.isEmpty()) user = QStringLiteral("user");
-  return qstring(identifier) + QLatin1Char('-') + user;
-}
+}  // namespace
 
-bool SingleInstance::hand_over() {
-  QLocalSocket socket;
-  socket.connectToServer(name_);
-  if (!socket.waitForConnected(1000)) return false;
-  // What is handed over is never used; the running instance only learns that
-  // the program was started again.
-  QJsonObject message{{"args", QJsonArray::fromStringList(QCoreApplication::arguments())},
-                      {"cwd", QDir::currentPath()}};
-  socket.write(QJsonDocument(message).toJson(QJsonDocument::Compact));
-  socket.waitForBytesWritten(1000);
-  socket.disconnectFromServer();
-  if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(1000);
-  return true;
-}
+SingleInstance::SingleInstance(std::string identifier) : identifier_(std::move(identifier)) {}
 
-Status SingleInstance::listen(std::function<void()> on_second_start) {
-  on_second_start_ = std::move(on_second_start);
-  server_.setSocketOptions(QLocalServer::UserAccessOption);
-  if (!server_.listen(name_)) {
-    // Taken: by an instance that started at the same moment, or by a
-    // crashed one's leftover socket, which nobody answers on.
-    QLocalSocket probe;
-    probe.connectToServer(name_);
-    if (probe.waitForConnected(1000)) return fail("another instance is running");
-    QLocalServer::removeServer(name_);
-    if (!server_.listen(name_)) return fail(utf8(server_.errorString()));
+SingleInstance::Role SingleInstance::start() {
+  const auto folder = private_instance_folder();
+  if (!folder) {
+    write_log("single instance: " + folder.error());
+    return Role::Alone;
   }
+  socket_path_ = qstring(*folder + "/" + identifier_ + ".sock");
+  lock_path_ = *folder + "/" + identifier_ + ".lock";
+  const auto deadline = std::chrono::steady_clock::now() + HAND_OVER_DEADLINE;
+  for (;;) {
+    auto taken = InstanceLock::take(lock_path_);
+    if (taken) {
+      lock_ = std::move(*taken);
+      return become_running();
+    }
+    if (!taken.error().held) {
+      write_log("single instance: " + taken.error().error);
+      return Role::Alone;
+    }
+    // Another start holds the lock: hand over once its socket answers.
+    QLocalSocket socket;
+    socket.connectToServer(socket_path_);
+    if (socket.waitForConnected(1000)) {
+      if (!peer_is_same_user(socket.socketDescriptor())) {
+        write_log("single instance: the socket's owner is another user");
+        return Role::Alone;
+      }
+      // What is handed over is never used; the running instance only learns
+      // that the program was started again.
+      const QJsonObject message{{"args", QJsonArray::fromStringList(QCoreApplication::arguments())},
+                                {"cwd", QDir::currentPath()}};
+      socket.write(QJsonDocument(message).toJson(QJsonDocument::Compact));
+      socket.waitForBytesWritten(1000);
+      socket.disconnectFromServer();
+      if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(1000);
+      return Role::HandedOver;
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      // A running instance that never listens still counts: a second island
+      // beside it would be worse than none.
+      write_log("single instance: the running instance does not answer");
+      return Role::HandedOver;
+    }
+    std::this_thread::sleep_for(RETRY_PAUSE);
+  }
+}
+
+SingleInstance::Role SingleInstance::become_running() {
+  // Holding the lock, whatever is at the socket's path was left by an
+  // instance that ended without removing it.
+  QFile::remove(socket_path_);
+  server_.setSocketOptions(QLocalServer::UserAccessOption);
+  if (!server_.listen(socket_path_)) {
+    write_log("single instance: " + utf8(server_.errorString()));
+    return Role::Running;
+  }
+  accept_connections();
+  return Role::Running;
+}
+
+void SingleInstance::accept_connections() {
   connect(&server_, &QLocalServer::newConnection, this, [this] {
     while (QLocalSocket* socket = server_.nextPendingConnection()) {
       connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+      if (!peer_is_same_user(socket->socketDescriptor())) {
+        socket->abort();
+        continue;
+      }
       connect(socket, &QLocalSocket::readyRead, socket, [socket] { socket->readAll(); });
       if (on_second_start_) on_second_start_();
     }
   });
-  return ok();
 }
 
 }  // namespace orvane

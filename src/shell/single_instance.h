@@ -1,35 +1,45 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <string>
 
 #include <QLocalServer>
 #include <QObject>
 #include <QString>
 
-#include "core/result.h"
+#include "shell/instance_guard.h"
 
 namespace orvane {
 
-// One running instance per user and application identifier, through a local
-// socket. Main thread.
+// One running instance per user and application identifier. The running
+// instance holds a lock file beside its local socket in a folder only this
+// user can reach; the lock is taken before the socket listens, so of two
+// starts at the same moment exactly one runs. Main thread.
 class SingleInstance final : public QObject {
   Q_OBJECT
  public:
-  explicit SingleInstance(QString name);
+  explicit SingleInstance(std::string identifier);
 
-  // The socket name for the identifier and the current user.
-  static QString name_for(std::string_view identifier);
-
-  // Connects to a running instance and hands over this start's arguments
-  // and working folder; true when one took them.
-  bool hand_over();
-  // Becomes the running instance; a socket left behind by a crashed one is
-  // removed first, one that answers is left alone (an error). Each later
-  // start calls back on the main thread.
-  Status listen(std::function<void()> on_second_start);
+  enum class Role {
+    Running,     // this start is the running instance
+    HandedOver,  // another instance took this start's arguments: end with 0
+    Alone,       // single instance is unavailable (a log line says why): run anyway
+  };
+  // Becomes the running instance, or hands this start's arguments and
+  // working folder to the running one, but only when it runs as this user.
+  Role start();
+  // Each later start calls back on the main thread, once the event loop runs.
+  void on_second_start(std::function<void()> callback) { on_second_start_ = std::move(callback); }
 
  private:
-  QString name_;
+  Role become_running();
+  void accept_connections();
+
+  std::string identifier_;
+  QString socket_path_;
+  std::string lock_path_;
+  std::optional<InstanceLock> lock_;
   QLocalServer server_;
   std::function<void()> on_second_start_;
 };

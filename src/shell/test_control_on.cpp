@@ -1,6 +1,7 @@
 #include <nlohmann/json.hpp>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -14,8 +15,28 @@
 namespace orvane {
 namespace {
 
-// One line in: "menu" or "click <id>"; one JSON line out.
+// A close request to the window, as its close button sends it.
+bool close_window(const std::string& label) {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    auto* window = dynamic_cast<WebWindow*>(widget);
+    if (window && window->label() == label) {
+      window->close();
+      return true;
+    }
+  }
+  return false;
+}
+
+// One line in: "menu", "click <id>", "show <label>" or "close <label>"; one
+// JSON line out.
 std::string answer(QtShell& shell, const std::string& request) {
+  if (request.starts_with("show ")) {
+    const Status shown = shell.show(request.substr(5));
+    return nlohmann::json{{"shown", shown.has_value()}}.dump();
+  }
+  if (request.starts_with("close ")) {
+    return nlohmann::json{{"closed", close_window(request.substr(6))}}.dump();
+  }
   const Tray* tray = shell.tray(TRAY_ID);
   if (!tray) return R"({"error":"no tray"})";
   if (request == "menu") {

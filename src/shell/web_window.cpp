@@ -1,6 +1,7 @@
 #include "shell/web_window.h"
 
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QVBoxLayout>
 #include <QWebChannel>
 
@@ -38,6 +39,27 @@ void WebWindow::attach_bridge(PageBridge* bridge, QWebChannel* channel) {
   bridge_ = bridge;
   bridge->setParent(this);
   channel->setParent(this);
+}
+
+void WebWindow::load_when_first_shown(const QUrl& address) {
+  if (isVisible()) {
+    navigate(address);
+    return;
+  }
+  waiting_ = address;
+}
+
+QUrl WebWindow::address() const { return waiting_ ? *waiting_ : page()->url(); }
+
+void WebWindow::navigate(const QUrl& address) {
+  const QUrl target = address;  // the address may be the waiting one
+  waiting_.reset();
+  page()->setUrl(target);
+}
+
+void WebWindow::showEvent(QShowEvent* event) {
+  if (waiting_) navigate(*waiting_);
+  QWidget::showEvent(event);
 }
 
 void WebWindow::closeEvent(QCloseEvent* event) {

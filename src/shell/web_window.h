@@ -1,8 +1,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
+#include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QWidget>
@@ -50,16 +52,27 @@ class WebWindow final : public QWidget {
   PageBridge* bridge() const { return bridge_; }
   void attach_bridge(PageBridge* bridge, QWebChannel* channel);
 
+  // The page is loaded when the window is first shown, so that a window the
+  // user never opens costs no renderer. Its address counts as the current one
+  // until then.
+  void load_when_first_shown(const QUrl& address);
+  // The address shown, or the one waiting for the first show.
+  QUrl address() const;
+  // Goes to the address now, in place of any that waits.
+  void navigate(const QUrl& address);
+
   bool ignores_cursor = false;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   std::string label_;
   QWebEngineView* view_;
   bool hide_on_close_;
   PageBridge* bridge_ = nullptr;
+  std::optional<QUrl> waiting_;
 };
 
 }  // namespace orvane

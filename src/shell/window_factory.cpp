@@ -91,7 +91,8 @@ QWebEngineProfile& WindowFactory::outside_profile() {
 }
 
 std::unique_ptr<WebWindow> WindowFactory::app_window(const std::string& label,
-                                                     std::string_view page, bool hide_on_close) {
+                                                     std::string_view page, bool hide_on_close,
+                                                     bool load_now) {
   auto* web_page = new AppPage(app_profile_.get());
   for (const QWebEngineScript& script : bridge_scripts_) web_page->scripts().insert(script);
   auto window = std::make_unique<WebWindow>(label, web_page, hide_on_close);
@@ -102,7 +103,12 @@ std::unique_ptr<WebWindow> WindowFactory::app_window(const std::string& label,
     web_page->setWebChannel(channel, QWebEngineScript::MainWorld);
     window->attach_bridge(bridge, channel);
   }
-  window->view()->setUrl(QUrl(qstring(app_page_url(page))));
+  const QUrl address(qstring(app_page_url(page)));
+  if (load_now) {
+    window->navigate(address);
+  } else {
+    window->load_when_first_shown(address);
+  }
   return window;
 }
 
@@ -110,13 +116,14 @@ std::unique_ptr<WebWindow> WindowFactory::outside_window(const std::string& labe
                                                          std::string_view address) {
   auto* web_page = new OutsidePage(&outside_profile());
   auto window = std::make_unique<WebWindow>(label, web_page, true);
-  window->view()->setUrl(QUrl(qstring(address)));
+  window->load_when_first_shown(QUrl(qstring(address)));
   return window;
 }
 
 std::unique_ptr<WebWindow> WindowFactory::configured_window(const WindowConfig& config,
                                                             DropTarget& drops) {
-  auto window = app_window(std::string(config.label), config.page, false);
+  // The island shows from the start: its page loads at once.
+  auto window = app_window(std::string(config.label), config.page, false, true);
   Qt::WindowFlags flags = Qt::Window;
   if (!config.decorations) flags |= Qt::FramelessWindowHint;
   if (!config.shadow) flags |= Qt::NoDropShadowWindowHint;
@@ -144,7 +151,7 @@ std::unique_ptr<WebWindow> WindowFactory::configured_window(const WindowConfig& 
 
 std::unique_ptr<WebWindow> WindowFactory::secondary_window(const WindowSpec& spec) {
   auto window = spec.outside_address ? outside_window(spec.label, spec.page)
-                                     : app_window(spec.label, spec.page, spec.hide_on_close);
+                                     : app_window(spec.label, spec.page, spec.hide_on_close, false);
   window->setWindowTitle(qstring(spec.title));
   const QSize size = rounded_size(spec.width, spec.height);
   window->resize(size);

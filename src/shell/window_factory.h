@@ -36,12 +36,14 @@ class WindowFactory {
   // The window the configuration describes (the island), its file drops
   // reported to `drops`.
   std::unique_ptr<WebWindow> configured_window(const WindowConfig& config, DropTarget& drops);
-  // A secondary window, centred on the primary screen when the spec asks.
+  // A secondary window, centred on the primary screen when the spec asks;
+  // its page loads when it is first shown.
   std::unique_ptr<WebWindow> secondary_window(const WindowSpec& spec);
 
  private:
+  // The page loads at once or when the window is first shown.
   std::unique_ptr<WebWindow> app_window(const std::string& label, std::string_view page,
-                                        bool hide_on_close);
+                                        bool hide_on_close, bool load_now);
   std::unique_ptr<WebWindow> outside_window(const std::string& label, std::string_view address);
   QWebEngineProfile& outside_profile();
 

@@ -18,13 +18,6 @@ class QWidget;
 
 namespace orvane {
 
-// A window's outer position, inner size and scale, in physical pixels.
-struct WindowGeometry {
-  PhysicalPosition position;
-  PhysicalSize size;
-  double scale = 1.0;
-};
-
 // The window as the window system last reported it. Main thread.
 WindowGeometry measure(const QWidget& window);
 

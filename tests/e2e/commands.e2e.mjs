@@ -32,6 +32,8 @@ before(async () => {
   writeFileSync(settingsFile, customFile);
   app = await session.launch();
   island = await app.page("/index.html");
+  // The settings page loads when its window is first shown.
+  await app.control("show settings");
   settingsPage = await app.page("/settings.html");
 });
 

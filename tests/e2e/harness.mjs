@@ -397,9 +397,9 @@ class Session {
   }
 
   /** Starts the program and waits for it to end by itself; gives its exit code and output. */
-  async runToExit({ timeout = 30000 } = {}) {
+  async runToExit({ timeout = 30000, env = {} } = {}) {
     const child = spawn(process.env.ORVANE_PROGRAM, [], {
-      env: this.environment({ QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${await freePort()}` }),
+      env: this.environment({ QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${await freePort()}`, ...env }),
       stdio: ["ignore", "pipe", "pipe"],
       detached: true,
     });

@@ -12,6 +12,8 @@ let app;
 before(async () => {
   session = await startSession();
   app = await session.launch();
+  // The settings page loads when its window is first shown.
+  await app.control("show settings");
 });
 
 after(async () => {

@@ -1,7 +1,9 @@
 // The desktop shell end to end: one program under Xvfb, its windows seen
 // through the X server, its pages through the debugging protocol.
 import assert from "node:assert/strict";
-import { readdirSync } from "node:fs";
+import { chmodSync, existsSync, chownSync, mkdirSync, mkdtempSync, readdirSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { delimiter, join } from "node:path";
 import { createServer } from "node:http";
 import { after, before, test } from "node:test";
 
@@ -20,6 +22,10 @@ before(async () => {
 after(async () => {
   await session?.close();
 });
+
+function existsOnPath(tool) {
+  return (process.env.PATH ?? "").split(delimiter).some((folder) => existsSync(join(folder, tool)));
+}
 
 async function visibleWindows(name) {
   try {
@@ -94,7 +100,8 @@ test("the content security policy: no inline script, inline styles and data: ima
 });
 
 test("the page bridge: commands reach the handler, the capability rule holds, pages stay home", async () => {
-  const settings = await app.page("/settings.html");
+  // The setup window shows at a first start.
+  const settings = await app.page("/setup.html");
   assert.deepEqual(await settings.evaluate(bridgeCall("call", "nope", "{}")), {
     ok: false,
     text: "Command nope not found",
@@ -117,6 +124,7 @@ test("the page bridge: commands reach the handler, the capability rule holds, pa
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
   const outside = `http://127.0.0.1:${server.address().port}/chat`;
   try {
+    assert.deepEqual(await app.control("show webchat"), { shown: true });
     const webchat = await app.page("about:blank");
     await webchat.send("Page.navigate", { url: outside });
     await waitFor(() => webchat.evaluate("location.href === " + JSON.stringify(outside) + " && document.readyState === 'complete'"), {
@@ -129,7 +137,8 @@ test("the page bridge: commands reach the handler, the capability rule holds, pa
 
     await settings.send("Page.navigate", { url: outside });
     await new Promise((resolve) => setTimeout(resolve, 500));
-    assert.equal(await settings.evaluate("location.href"), "orvane://app/settings.html");
+    assert.equal(await settings.evaluate("location.href"), "orvane://app/setup.html");
+    assert.deepEqual(await app.control("close webchat"), { closed: true });
   } finally {
     server.closeAllConnections();
     server.close();
@@ -148,8 +157,9 @@ test("the tray menu, and a hidden window coming back on Settings…", async () =
   );
   assert.match(app.log(), /--- Orvane 1\.0\.2 started ---/);
 
-  const settings = await app.page("/settings.html");
-  await settings.evaluate("window.__kept = 'still here'");
+  // A window never shown has loaded no page.
+  const pages = (await app.targets()).map((target) => target.url);
+  assert.ok(!pages.some((url) => url.endsWith("/settings.html")), pages.join(" "));
   assert.equal(await visibleWindows("^Settings"), null);
   assert.deepEqual(await app.control("click settings"), { clicked: true });
   const [id] = await waitFor(() => visibleWindows("^Settings"), { what: "the settings window shown" });
@@ -157,6 +167,14 @@ test("the tray menu, and a hidden window coming back on Settings…", async () =
   assert.match(info, /Width: 560\s+Height: 680/);
   assert.match(info, /Absolute upper-left X:\s+680\b/, "centred");
   assert.match(await session.x("xprop", "-id", id, "_NET_WM_NAME"), /"Settings — Orvane"/);
+
+  // Closed, it is only hidden; shown again, its page kept its state.
+  const settings = await app.page("/settings.html");
+  await settings.evaluate("window.__kept = 'still here'");
+  assert.deepEqual(await app.control("close settings"), { closed: true });
+  await waitFor(async () => (await visibleWindows("^Settings")) === null, { what: "the settings window hidden" });
+  assert.deepEqual(await app.control("click settings"), { clicked: true });
+  await waitFor(() => visibleWindows("^Settings"), { what: "the settings window shown again" });
   assert.equal(await settings.evaluate("window.__kept"), "still here");
 });
 
@@ -193,7 +211,7 @@ test("a start after a crash takes over the socket the crashed one left", async (
   await crashed.page("/index.html");
   process.kill(-crashed.child.pid, "SIGKILL");
   await crashed.exit;
-  const leftover = readdirSync(session.environment().TMPDIR).filter((name) => name.startsWith("com.orvane.desktop-"));
+  const leftover = readdirSync(session.environment().XDG_RUNTIME_DIR).filter((name) => name === "com.orvane.desktop.sock");
   assert.equal(leftover.length, 1, "the crashed instance's socket is still there");
 
   const next = await session.launch();
@@ -201,4 +219,66 @@ test("a start after a crash takes over the socket the crashed one left", async (
   const second = await session.runToExit();
   assert.equal(second.code, 0, second.output);
   await next.stop();
+});
+
+test("two starts at the same moment: one runs, the other hands over and ends with 0", async () => {
+  const [a, b] = await Promise.all([session.launch().catch(() => null), session.launch().catch(() => null)]);
+  const running = [a, b].filter(Boolean);
+  assert.equal(running.length, 1, "exactly one of the two starts runs");
+  const ended = session.programs.slice(-2).find((program) => program !== running[0]);
+  assert.equal(await ended.exit, 0, ended.output);
+  await running[0].page("/index.html");
+  assert.equal((await visibleWindows("^Orvane$"))?.length, 1, "one island window");
+  await running[0].stop();
+});
+
+test("without an X display the start ends with the one fatal message and 101", async () => {
+  const { code, output } = await session.runToExit({ env: { DISPLAY: "" } });
+  assert.equal(code, 101, output);
+  assert.match(output, /^error while running Orvane: no X display/m);
+  assert.equal(output.match(/error while running Orvane/g).length, 1, output);
+});
+
+// A helper run as another user (nobody) listens where a start might look for
+// the running instance; a start must not hand its arguments over to it.
+test("a socket another user owns is not handed over to", async (t) => {
+  if (process.getuid?.() !== 0 || !existsOnPath("setpriv")) {
+    t.skip("needs root and setpriv to act as another user");
+    return;
+  }
+  const shared = mkdtempSync(join(tmpdir(), "orvane-shared-"));
+  chmodSync(shared, 0o1777);
+  const asNobody = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"];
+  const listener = `
+    const net = require("node:net"), fs = require("node:fs");
+    const [folder, ...paths] = process.argv.slice(1);
+    fs.mkdirSync(folder, { mode: 0o777 });
+    fs.chmodSync(folder, 0o777);
+    let pending = paths.length;
+    for (const path of paths) {
+      net.createServer((socket) => {
+        console.log("connected");
+        socket.on("data", (data) => console.log("received " + data.length));
+      }).listen(path, () => { fs.chmodSync(path, 0o777); if (--pending === 0) console.log("ready"); });
+    }`;
+  const user = process.env.USER || process.env.USERNAME || "user";
+  // The folder a start falls back to without a runtime folder, and the
+  // shared-folder name older starts used.
+  const nobody = session.start(...asNobody, process.execPath, "-e", listener, join(shared, `orvane-${process.getuid()}`),
+    join(shared, `orvane-${process.getuid()}`, "com.orvane.desktop.sock"), join(shared, `com.orvane.desktop-${user}`));
+  try {
+    await waitFor(() => nobody.output().includes("ready"), { what: "the other user's sockets" });
+    // A runtime folder that another user owns counts as none.
+    const foreignRuntime = join(shared, "run");
+    mkdirSync(foreignRuntime, { mode: 0o700 });
+    chownSync(foreignRuntime, 65534, 65534);
+    const program = await session.launch({ env: { TMPDIR: shared, XDG_RUNTIME_DIR: foreignRuntime } });
+    await program.page("/index.html");
+    assert.doesNotMatch(nobody.output(), /received/, "nothing was handed over");
+    assert.match(program.log(), /single instance: .* belongs to another user/);
+    await program.stop();
+  } finally {
+    process.kill(-nobody.pid, "SIGKILL");
+    rmSync(shared, { recursive: true, force: true });
+  }
 });

@@ -45,6 +45,8 @@ class FakeShell : public Shell {
   bool displays_fail = false;
   std::optional<PointerPosition> pointer;
   bool button_down = false;
+  // Reads of the pointer or the button (one query each).
+  int pointer_queries = 0;
   std::map<std::string, FakeWindow, std::less<>> windows;
   // Window queries that fail although the window exists: "outer_position",
   // "inner_size", "scale_factor", "current_url".
@@ -109,11 +111,19 @@ class FakeShell : public Shell {
   }
   std::optional<PointerPosition> cursor_position() override {
     std::lock_guard guard(lock_);
+    ++pointer_queries;
     return pointer;
   }
   bool left_button_down() override {
     std::lock_guard guard(lock_);
+    ++pointer_queries;
     return button_down;
+  }
+  std::optional<PointerState> pointer_state() override {
+    std::lock_guard guard(lock_);
+    ++pointer_queries;
+    if (!pointer) return std::nullopt;
+    return PointerState{*pointer, button_down};
   }
   bool has_window(std::string_view label) override {
     std::lock_guard guard(lock_);

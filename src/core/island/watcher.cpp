@@ -84,26 +84,54 @@ void switch_click_through(Shell& shell, IslandControl& control, bool ignore) {
   });
 }
 
+// The island window as far as the shell can say: nothing without the window
+// or its position; the scale 1.0 and the size 720 x 320 when those are
+// unknown. The geometry comes from one query where the shell can answer it.
+struct WindowView {
+  PhysicalPosition position;
+  double scale = 1.0;
+  double width = FALLBACK_WIDTH;
+  double height = FALLBACK_HEIGHT;
+};
+
+std::optional<WindowView> island_window(Shell& shell) {
+  if (const auto geometry = shell.window_geometry(ISLAND_LABEL)) {
+    const double scale = usable_scale(geometry->scale);
+    return WindowView{geometry->position, scale, geometry->size.width / scale,
+                      geometry->size.height / scale};
+  }
+  if (!shell.has_window(ISLAND_LABEL)) return std::nullopt;
+  const auto position = shell.outer_position(ISLAND_LABEL);
+  if (!position) return std::nullopt;
+  WindowView view{*position, usable_scale(shell.scale_factor(ISLAND_LABEL))};
+  if (const auto inner = shell.inner_size(ISLAND_LABEL)) {
+    view.width = inner->width / view.scale;
+    view.height = inner->height / view.scale;
+  }
+  return view;
+}
+
 void watch_window(const IslandWatch& watch, WatcherState& state) {
   Shell& shell = watch.shell;
   IslandControl& control = watch.control;
-  if (!shell.has_window(ISLAND_LABEL)) return;
-  const auto window = shell.outer_position(ISLAND_LABEL);
+  const auto window = island_window(shell);
   if (!window) return;
-  const double scale = usable_scale(shell.scale_factor(ISLAND_LABEL));
-  const auto pointer = shell.cursor_position();
+  // The pointer and the button in one query.
+  const auto pointer = shell.pointer_state();
   if (!pointer) return;
-  double width = FALLBACK_WIDTH;
-  double height = FALLBACK_HEIGHT;
-  if (const auto inner = shell.inner_size(ISLAND_LABEL)) {
-    width = inner->width / scale;
-    height = inner->height / scale;
-  }
-  const double x = (pointer->x - window->x) / scale;
-  const double y = (pointer->y - window->y) / scale;
+  // Nothing moved and no button changed: no press edge and no movement, so
+  // the tick would do nothing.
+  const TickInputs inputs{*pointer, window->position, window->scale, window->width, window->height};
+  if (state.inputs == inputs) return;
+  state.inputs = inputs;
+  const double scale = window->scale;
+  const double width = window->width;
+  const double height = window->height;
+  const double x = (pointer->position.x - window->position.x) / scale;
+  const double y = (pointer->position.y - window->position.y) / scale;
 
   // Outside click: only on the press edge, and never while collapsed.
-  const bool down_at_click = shell.left_button_down();
+  const bool down_at_click = pointer->left_button;
   if (down_at_click && !state.button_at_click_test && !control.collapsed.load()) {
     const IslandRect rect = island_rect(control);
     if (rect.width > 0 && !inside(rect, x, y, 0.0)) {
@@ -115,7 +143,7 @@ void watch_window(const IslandWatch& watch, WatcherState& state) {
   if (std::abs(x - state.last.x) < 1.0 && std::abs(y - state.last.y) < 1.0) return;
 
   bool hover = inside(island_rect(control), x, y, HOVER_MARGIN);
-  const bool down_at_move = shell.left_button_down();
+  const bool down_at_move = pointer->left_button;
   if (down_at_move) {
     if (!state.button_at_movement && watch.register_drop_target) {
       shell.post_to_main(watch.register_drop_target);

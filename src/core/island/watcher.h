@@ -41,6 +41,18 @@ struct RememberedDisplay {
   double scale = 1.0;
 };
 
+// What a tick reads: the pointer and the button, and the island window's
+// position, scale and logical size. While none of it changes, a tick has
+// nothing to do.
+struct TickInputs {
+  PointerState pointer;
+  PhysicalPosition window;
+  double scale = 1.0;
+  double width = 0;
+  double height = 0;
+  bool operator==(const TickInputs&) const = default;
+};
+
 // The watcher's own state, private to its thread.
 struct WatcherState {
   static constexpr double FAR_AWAY = std::numeric_limits<double>::lowest();
@@ -50,6 +62,7 @@ struct WatcherState {
   std::optional<RememberedDisplay> display;
   bool button_at_click_test = false;
   bool button_at_movement = false;
+  std::optional<TickInputs> inputs;  // of the last tick that read the window
 
   // Watching (re)starts: the first display check comes 30 ticks later and the
   // first tick that reads the window counts as a movement. The display and
@@ -57,6 +70,7 @@ struct WatcherState {
   void resume() {
     ticks = 0;
     last = {FAR_AWAY, FAR_AWAY};
+    inputs.reset();
   }
 };
 

@@ -48,6 +48,22 @@ struct PhysicalSize {
 struct PointerPosition {
   double x = 0;
   double y = 0;
+  bool operator==(const PointerPosition&) const = default;
+};
+
+// The pointer and the left button as read together.
+struct PointerState {
+  PointerPosition position;
+  bool left_button = false;
+  bool operator==(const PointerState&) const = default;
+};
+
+// A window's outer position, inner size and scale, in physical pixels.
+struct WindowGeometry {
+  PhysicalPosition position;
+  PhysicalSize size;
+  double scale = 1.0;
+  bool operator==(const WindowGeometry&) const = default;
 };
 
 struct TrayMenuEntry {
@@ -125,12 +141,28 @@ class Shell {
   // The pointer in physical screen pixels, and the left button. Any thread.
   virtual std::optional<PointerPosition> cursor_position() = 0;
   virtual bool left_button_down() = 0;
+  // Both in one query where the window system allows it. Any thread.
+  virtual std::optional<PointerState> pointer_state() {
+    const auto position = cursor_position();
+    if (!position) return std::nullopt;
+    return PointerState{*position, left_button_down()};
+  }
 
   // Windows by label.
   virtual bool has_window(std::string_view label) = 0;
   virtual std::expected<PhysicalPosition, std::string> outer_position(std::string_view label) = 0;
   virtual std::expected<PhysicalSize, std::string> inner_size(std::string_view label) = 0;
   virtual std::expected<double, std::string> scale_factor(std::string_view label) = 0;
+  // The three above at once. Any thread.
+  virtual std::expected<WindowGeometry, std::string> window_geometry(std::string_view label) {
+    const auto position = outer_position(label);
+    if (!position) return std::unexpected(position.error());
+    const auto size = inner_size(label);
+    if (!size) return std::unexpected(size.error());
+    const auto scale = scale_factor(label);
+    if (!scale) return std::unexpected(scale.error());
+    return WindowGeometry{*position, *size, *scale};
+  }
   virtual Status set_size(std::string_view label, PhysicalSize size) = 0;
   virtual Status set_position(std::string_view label, PhysicalPosition position) = 0;
   virtual Status set_always_on_top(std::string_view label, bool on_top) = 0;

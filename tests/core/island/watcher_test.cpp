@@ -211,6 +211,25 @@ TEST_F(Watcher, CursorOnlyAfterAMoveOfOneLogicalPixel) {
   EXPECT_EQ(sleeps, 4);
 }
 
+// At rest a tick asks the window system once, for the pointer and the button
+// together; a window that moves under a still pointer is still a movement.
+TEST_F(Watcher, AtRestATickIsOnePointerQuery) {
+  tick();
+  ASSERT_EQ(count("cursor"), 1u);
+  shell.pointer_queries = 0;
+  tick(10);
+  EXPECT_EQ(shell.pointer_queries, 10);
+  EXPECT_EQ(count("cursor"), 1u);
+
+  shell.windows["island"].position = {580, 0};  // the pointer 20 logical further right
+  tick();
+  ASSERT_EQ(count("cursor"), 2u);
+  EXPECT_EQ(shell.events_named("cursor").back().payload, R"({"x":520.0,"y":300.0})");
+  shell.button_down = true;  // a press with nothing moving
+  tick();
+  EXPECT_EQ(count("outside-click"), 1u);
+}
+
 TEST_F(Watcher, PressAndMoveSendsOneOutsideClickAndPostsOneRegistration) {
   point_at(500, 300);
   tick();

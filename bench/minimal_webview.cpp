@@ -1,0 +1,33 @@
+// The yardstick of the start-up bench: one frameless, transparent 720 x 320
+// Qt WebEngine window showing one static page, and nothing else.
+//   minimal_webview [page file]   (default: a small page of its own)
+#include <QApplication>
+#include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+namespace {
+
+constexpr auto STATIC_PAGE = R"(<!doctype html>
+<html><body style="margin:0;background:transparent">
+<div style="margin:8px auto;width:200px;height:40px;border-radius:20px;background:#111"></div>
+</body></html>)";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QWebEngineView view;
+  view.setWindowTitle(QStringLiteral("Minimal"));
+  view.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+  view.setAttribute(Qt::WA_TranslucentBackground);
+  view.page()->setBackgroundColor(Qt::transparent);
+  view.setFixedSize(720, 320);
+  if (argc > 1) {
+    view.setUrl(QUrl::fromLocalFile(QString::fromLocal8Bit(argv[1])));
+  } else {
+    view.setHtml(QString::fromUtf8(STATIC_PAGE));
+  }
+  view.show();
+  return QApplication::exec();
+}

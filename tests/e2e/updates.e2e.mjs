@@ -59,8 +59,9 @@ before(async () => {
       ORVANE_TEST_UPDATE_FEED: `https://127.0.0.1:${feed.address().port}/version.json`,
     },
   });
-  settings = await app.page("/settings.html");
+  // The settings page loads when its window is first shown.
   assert.deepEqual(await app.control("click settings"), { clicked: true });
+  settings = await app.page("/settings.html");
   await waitFor(() => settings.evaluate("!!document.querySelector('#settings-root > h1')"), {
     what: "the settings page drawn",
   });

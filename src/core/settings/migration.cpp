@@ -30,8 +30,9 @@ void migrate_settings_file() {
   std::error_code error;
   if (fs::symlink_status(target, error).type() != fs::file_type::not_found) return;
 
-  const std::array candidates = {env_dir("APPDATA") / FORMER_PRODUCT_NAME / "settings.json",
-                                 env_dir("LOCALAPPDATA") / FORMER_PRODUCT_NAME / "settings.json"};
+  const std::array candidates = {
+      data_base_dir("APPDATA") / FORMER_PRODUCT_NAME / "settings.json",
+      data_base_dir("LOCALAPPDATA") / FORMER_PRODUCT_NAME / "settings.json"};
   for (const auto& candidate : candidates) {
     if (!fs::is_regular_file(candidate, error)) continue;
     fs::create_directories(roaming_data_dir(), error);

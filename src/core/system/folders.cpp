@@ -12,11 +12,18 @@ std::filesystem::path env_dir(std::string_view variable) {
   return path_from_utf8(*value);
 }
 
-std::filesystem::path roaming_data_dir() { return env_dir("APPDATA") / PRODUCT_NAME; }
+std::filesystem::path data_base_dir(std::string_view variable) {
+  if (!env_var(variable)) {
+    if (auto native = system_data_dir(variable)) return *native;
+  }
+  return env_dir(variable);
+}
 
-std::filesystem::path local_data_dir() { return env_dir("LOCALAPPDATA") / PRODUCT_NAME; }
+std::filesystem::path roaming_data_dir() { return data_base_dir("APPDATA") / PRODUCT_NAME; }
 
-std::filesystem::path home_dir() { return env_dir("USERPROFILE"); }
+std::filesystem::path local_data_dir() { return data_base_dir("LOCALAPPDATA") / PRODUCT_NAME; }
+
+std::filesystem::path home_dir() { return data_base_dir("USERPROFILE"); }
 
 std::error_code remove_path(std::filesystem::path path) {
   std::error_code error;

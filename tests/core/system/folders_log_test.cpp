@@ -18,14 +18,40 @@ using testing::write_file;
 
 TEST(Folders, FromTheEnvironment) {
   testing::ScopedEnv env;
+  for (const char* name : {"USERPROFILE", "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+    env.unset(name);
+  }
   env.set("APPDATA", "/r");
   env.set("LOCALAPPDATA", "");
-  env.unset("USERPROFILE");
   EXPECT_EQ(roaming_data_dir(), fs::path("/r/Orvane"));
   EXPECT_EQ(local_data_dir(), fs::path("Orvane"));  // set but empty: used unchanged
-  EXPECT_EQ(home_dir(), fs::path("."));
+  EXPECT_EQ(home_dir(), fs::path("."));             // nothing else to go by either
   env.unset("APPDATA");
   EXPECT_EQ(roaming_data_dir(), fs::path("./Orvane"));
+}
+
+// With the Windows variables unset, as on every Linux desktop, the folders are
+// the XDG ones, never the working folder.
+TEST(Folders, TheXdgFoldersWhereTheWindowsVariablesAreUnset) {
+  testing::ScopedEnv env;
+  for (const char* name : {"APPDATA", "LOCALAPPDATA", "USERPROFILE"}) env.unset(name);
+  env.set("HOME", "/home/u");
+  env.unset("XDG_CONFIG_HOME");
+  env.set("XDG_DATA_HOME", "");
+  EXPECT_EQ(roaming_data_dir(), fs::path("/home/u/.config/Orvane"));
+  EXPECT_EQ(local_data_dir(), fs::path("/home/u/.local/share/Orvane"));
+  EXPECT_EQ(home_dir(), fs::path("/home/u"));
+  env.set("XDG_CONFIG_HOME", "/c");
+  env.set("XDG_DATA_HOME", "relative/is/ignored");
+  EXPECT_EQ(roaming_data_dir(), fs::path("/c/Orvane"));
+  EXPECT_EQ(local_data_dir(), fs::path("/home/u/.local/share/Orvane"));
+  // The Windows variables win wherever they are set.
+  env.set("APPDATA", "/r");
+  env.set("LOCALAPPDATA", "/l");
+  env.set("USERPROFILE", "/p");
+  EXPECT_EQ(roaming_data_dir(), fs::path("/r/Orvane"));
+  EXPECT_EQ(local_data_dir(), fs::path("/l/Orvane"));
+  EXPECT_EQ(home_dir(), fs::path("/p"));
 }
 
 TEST(Log, LineFormat) {
@@ -130,15 +156,13 @@ TEST_F(Migration, ASecondCandidateIsTriedWhenTheFirstIsNoFile) {
   EXPECT_EQ(read_file(settings_path()), "B");
 }
 
-TEST_F(Migration, UnsetAppDataUsesTheWorkingFolder) {
-  testing::TempDir work;
-  const auto previous = fs::current_path();
-  fs::current_path(work.path());
+TEST_F(Migration, UnsetAppDataUsesTheConfigFolder) {
+  testing::TempDir config;
   folders.env.unset("APPDATA");
-  write_file(work.path() / "VARLA" / "settings.json", "W");
+  folders.env.set("XDG_CONFIG_HOME", config.path().string());
+  write_file(config.path() / "VARLA" / "settings.json", "W");
   migrate_settings_file();
-  EXPECT_EQ(read_file(work.path() / "Orvane" / "settings.json"), "W");
-  fs::current_path(previous);
+  EXPECT_EQ(read_file(config.path() / "Orvane" / "settings.json"), "W");
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "platform/linux/autostart_linux.h"
 
+#include <string>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "support/temp_env.h"
@@ -36,8 +39,18 @@ TEST(XdgAutostart, HomeConfigWhenTheVariableIsEmpty) {
 }
 
 TEST(XdgAutostart, ExecQuoting) {
-  EXPECT_EQ(desktop_exec_quote("/a b/c"), "\"/a b/c\"");
-  EXPECT_EQ(desktop_exec_quote("/x$y`z\\w\"q%"), "\"/x\\$y\\`z\\\\w\\\"q%%\"");
+  // Each as the entry's file holds it: the quoting rule's backslash is itself
+  // escaped by the string rule that is undone first.
+  const std::pair<std::string, std::string> cases[] = {
+      {"/a b/c", R"("/a b/c")"},
+      {"/x$y", R"("/x\\$y")"},
+      {"/x`y", R"("/x\\`y")"},
+      {"/x\"y", R"("/x\\"y")"},
+      {"/x\\y", R"("/x\\\\y")"},
+      {"/50%", R"("/50%%")"},
+      {"/a\nExec=evil", R"("/a\nExec=evil")"},
+  };
+  for (const auto& [program, quoted] : cases) EXPECT_EQ(desktop_exec_quote(program), quoted);
 }
 
 }  // namespace

@@ -21,12 +21,40 @@ fs::path XdgAutostart::entry_path() const {
   return autostart_dir() / (std::string(PRODUCT_NAME) + ".desktop");
 }
 
+// The format undoes two escapes in turn: first those of a string value (a
+// doubled backslash, line breaks and tabs as \n, \t, \r), then the quoting
+// of an Exec argument, where '"', '`', '$' and the backslash take one. So a
+// quoted character is written after two backslashes and a backslash as four;
+// '%' is doubled so that it is no field code. A line break written as is would
+// start a line of its own.
 std::string desktop_exec_quote(const std::string& program) {
   std::string out = "\"";
   for (const char c : program) {
-    if (c == '"' || c == '`' || c == '$' || c == '\\') out += '\\';
-    if (c == '%') out += '%';
-    out += c;
+    switch (c) {
+      case '"':
+      case '`':
+      case '$':
+        out += "\\\\";
+        out += c;
+        break;
+      case '\\':
+        out += "\\\\\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '%':
+        out += "%%";
+        break;
+      default:
+        out += c;
+    }
   }
   return out + "\"";
 }

@@ -4,6 +4,7 @@
 import { makeElement } from "../../bridge/elements";
 import type { IslandStore } from "../island-state";
 import { percentText } from "../scenes/upload-canvas";
+import { card } from "./parts";
 import "../drops/drops.css";
 
 /** The bar's full width (px). */
@@ -27,9 +28,8 @@ export function buildUploadProgress(context: { readonly store: IslandStore }): U
   const label = makeElement("span", { class: "upload-label" });
   const percent = makeElement("span", { class: "upload-percent" });
   const fill = makeElement("span", { class: "upload-fill" });
-  const element = makeElement(
-    "div",
-    { class: "upload-progress" },
+  const element = card(
+    "washed upload-progress",
     makeElement("div", { class: "upload-row" }, label, percent),
     makeElement("div", { class: "upload-track" }, fill),
   );

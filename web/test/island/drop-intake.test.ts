@@ -55,6 +55,8 @@ beforeEach(() => {
     calls: [],
     alert(view) {
       host.calls.push(`alert ${view}`);
+      // Opening the island passes through the view it opens on by default.
+      if (store.mode !== "expanded") show(store.defaultView());
       store.mode = "expanded";
       show(view);
     },

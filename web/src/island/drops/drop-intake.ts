@@ -88,8 +88,11 @@ export class DropIntake {
         if (store.fileDragOver) return;
         store.fileDragOver = true;
         this.host.bot.setDropReady(true);
-        this.sequence.enterZone(store.mouseInIsland.x, store.mouseInIsland.y);
+        // Opening the island passes through its default view, which stops
+        // any drop animation; so the island opens first and the animation
+        // starts on the drop area.
         this.host.alert("upload");
+        this.sequence.enterZone(store.mouseInIsland.x, store.mouseInIsland.y);
         return;
       }
       case "leave": {
@@ -124,12 +127,13 @@ export class DropIntake {
     }
     store.uploadLabel = uploadLabelFor(added);
     this.jumped = false;
-    // A drop that arrives without its entry still gets a whole animation.
-    if (!sequence.active) sequence.enterZone(store.mouseInIsland.x, store.mouseInIsland.y);
-    sequence.performDrop(store.uploadDuration);
     host.bot.setDropReady(false);
     store.uploadProgress = 0;
     host.setView("uploading");
+    // A drop that arrives without its entry (or after the island folded
+    // meanwhile) still gets a whole animation.
+    if (!sequence.active) sequence.enterZone(store.mouseInIsland.x, store.mouseInIsland.y);
+    sequence.performDrop(store.uploadDuration);
   }
 
   /** Adds attachments and starts their copies; returns those added. */

@@ -7,6 +7,7 @@ import type { Backend, FileDragEvent } from "../../bridge/page-bridge";
 import type { BotEngine } from "../../bot/bot-kit";
 import type { Attachment, IslandStore } from "../island-state";
 import type { UploadSequence } from "../scenes/upload-sequence";
+import { failureText } from "../views/chat-history";
 
 /** What the drop intake needs of the island controller. */
 export interface DropIntakeHost {
@@ -24,12 +25,6 @@ export interface DropIntakeHost {
 const BAR_END_AFTER_DROP = 1.3;
 /** Seconds from the end of the progress bar to the chat view. */
 const PROMPT_AFTER_BAR_END = 0.45;
-
-/** An error's text for the user: without a leading "Error:" and the blanks after it. */
-export function errorText(error: unknown): string {
-  const text = error instanceof Error ? error.message : String(error);
-  return text.replace(/^Error:\s*/, "");
-}
 
 function pathsOf(event: FileDragEvent): string[] {
   return "paths" in event && Array.isArray(event.paths) ? event.paths : [];
@@ -152,7 +147,7 @@ export class DropIntake {
         (error: unknown) => {
           if (!still()) return;
           store.removeAttachment(attachment.id);
-          store.showAttachNotice(`${attachment.name}: ${errorText(error)}`);
+          store.showAttachNotice(`${attachment.name}: ${failureText(error)}`);
         },
       );
     }

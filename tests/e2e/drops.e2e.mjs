@@ -1,8 +1,9 @@
 // Files dropped on the island in the running program: a real drag from
 // another program through the X server (a helper window that starts a file
-// drag when pressed, moved onto the island with the button held).
+// drag when pressed, moved onto the island with the button held), the drop
+// animation, the chip in the chat and the copy in the inbox.
 import assert from "node:assert/strict";
-import { writeFileSync } from "node:fs";
+import { readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 
@@ -90,4 +91,50 @@ test("a real drag from another program reaches the island as one enter and one d
     { type: "enter", paths: [file] },
     { type: "drop", paths: [file] },
   ]);
+});
+
+/** True once the page's element matching the selector exists (and matches). */
+const shows = (selector) => island.evaluate(`!!document.querySelector(${JSON.stringify(selector)})`);
+
+test("a drop onto the pill: the bot follows and swallows the file, the chat shows its chip, the inbox its copy", async () => {
+  const file = join(session.root, "notes for the meeting.txt");
+  writeFileSync(file, "bring the numbers\n");
+  // A fresh page, with the pointer away so the greeting ends by itself; the
+  // island then rests as a pill.
+  await session.x("xdotool", "mousemove", "100", "1000");
+  await island.reload();
+  await waitFor(() => island.evaluate(`document.getElementById("island")?.style.width === "288px"`), {
+    timeout: 30000,
+    what: "the pill",
+  });
+  const source = await dragSource([file]);
+
+  await pressAndMove([
+    [SOURCE.x + 110, SOURCE.y + 90],
+    [500, 300],
+    [ORIGIN.x + 330, 60],
+    [ORIGIN.x + 360, 20],
+  ]);
+  await waitFor(() => shows("#upload-layer.on"), { what: "the drop animation over the drop area" });
+  // Slowly down onto the bot's resting place, where it catches the file.
+  for (const x of [330, 300, 260, 220, 180, 160, 150, 145, 142, 141]) {
+    await session.x("xdotool", "mousemove", String(ORIGIN.x + 40 + x), "90");
+    await pause(50);
+  }
+  await island.screenshot("drops-following");
+  await session.x("xdotool", "mouseup", "1");
+  await waitFor(() => source.output().includes("dropped"), { what: "the drop taken by the island" });
+  await waitFor(() => shows("#upload-layer.on") && shows(".view.uploading.on"), { what: "the upload animation" });
+  await island.screenshot("drops-swallowing");
+
+  await waitFor(() => shows("#view-prompt.on"), { what: "the chat view after the animation" });
+  assert.equal(await shows("#upload-layer.on"), false, "the animation has ended");
+  const chips = await island.evaluate(`[...document.querySelectorAll(".chat-chips .chip")].map((c) => c.textContent)`);
+  assert.deepEqual(chips, ["notes for the meeting.txt"]);
+  await island.screenshot("drops-chip");
+
+  const inbox = join(session.folders.local, "Orvane", "inbox");
+  await waitFor(() => readdirSync(inbox).includes("notes for the meeting.txt"), { what: "the copy in the inbox" });
+  assert.equal(readFileSync(join(inbox, "notes for the meeting.txt"), "utf8"), "bring the numbers\n");
+  assert.match(app.log(), /ui {2}drag enter 1 file\(s\)\n.*ui {2}drag drop 1 file\(s\)\n/s);
 });

@@ -3,8 +3,9 @@
 // drag when pressed, moved onto the island with the button held), the drop
 // animation, the chip in the chat and the copy in the inbox.
 import assert from "node:assert/strict";
-import { readFileSync, readdirSync, writeFileSync } from "node:fs";
+import { mkdirSync, readFileSync, readdirSync, symlinkSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { after, before, test } from "node:test";
 
 import { recordEvents, startSession, waitFor } from "./harness.mjs";
@@ -18,9 +19,22 @@ const ORIGIN = { x: 600, y: 0 };
 // Where the helper window sits: well away from the island.
 const SOURCE = { x: 100, y: 600, width: 300, height: 200 };
 
+// A stand-in for Claude Code on PATH that records its runs (tests/fixtures/fake_agent.sh).
+const FAKE_AGENT = fileURLToPath(new URL("../fixtures/fake_agent.sh", import.meta.url));
+let agentDir;
+
 before(async () => {
   session = await startSession();
-  app = await session.launch();
+  const bin = join(session.root, "bin");
+  agentDir = join(session.root, "agent");
+  mkdirSync(bin);
+  mkdirSync(agentDir);
+  symlinkSync(FAKE_AGENT, join(bin, "claude"));
+  writeFileSync(
+    join(agentDir, "stdout"),
+    `${JSON.stringify({ type: "result", is_error: false, result: "It says to bring the numbers.", session_id: "s-1" })}\n`,
+  );
+  app = await session.launch({ env: { PATH: `${bin}:${process.env.PATH}`, FAKE_AGENT_DIR: agentDir } });
   island = await app.page("/index.html");
   await island.evaluate(recordEvents(["file-drag"]));
 });
@@ -96,7 +110,7 @@ test("a real drag from another program reaches the island as one enter and one d
 /** True once the page's element matching the selector exists (and matches). */
 const shows = (selector) => island.evaluate(`!!document.querySelector(${JSON.stringify(selector)})`);
 
-test("a drop onto the pill: the bot follows and swallows the file, the chat shows its chip, the inbox its copy", async () => {
+test("a drop onto the pill: the bot swallows the file, the chat shows its chip, the inbox holds its copy and the next question names it", async () => {
   const file = join(session.root, "notes for the meeting.txt");
   writeFileSync(file, "bring the numbers\n");
   // A fresh page, with the pointer away so the greeting ends by itself; the
@@ -115,19 +129,21 @@ test("a drop onto the pill: the bot follows and swallows the file, the chat show
     [ORIGIN.x + 330, 60],
     [ORIGIN.x + 360, 20],
   ]);
-  await waitFor(() => shows("#upload-layer.on"), { what: "the drop animation over the drop area" });
+  await waitFor(() => shows("#upload-layer.on"), { timeout: 30000, what: "the drop animation over the drop area" });
   // Slowly down onto the bot's resting place, where it catches the file.
   for (const x of [330, 300, 260, 220, 180, 160, 150, 145, 142, 141]) {
     await session.x("xdotool", "mousemove", String(ORIGIN.x + 40 + x), "90");
     await pause(50);
   }
   await island.screenshot("drops-following");
-  await session.x("xdotool", "mouseup", "1");
-  await waitFor(() => source.output().includes("dropped"), { what: "the drop taken by the island" });
-  await waitFor(() => shows("#upload-layer.on") && shows(".view.uploading.on"), { what: "the upload animation" });
+  await release(source);
+  await waitFor(() => shows("#upload-layer.on") && shows(".view.uploading.on"), {
+    timeout: 30000,
+    what: "the upload animation",
+  });
   await island.screenshot("drops-swallowing");
 
-  await waitFor(() => shows("#view-prompt.on"), { what: "the chat view after the animation" });
+  await waitFor(() => shows("#view-prompt.on"), { timeout: 30000, what: "the chat view after the animation" });
   assert.equal(await shows("#upload-layer.on"), false, "the animation has ended");
   const chips = await island.evaluate(`[...document.querySelectorAll(".chat-chips .chip")].map((c) => c.textContent)`);
   assert.deepEqual(chips, ["notes for the meeting.txt"]);
@@ -137,4 +153,20 @@ test("a drop onto the pill: the bot follows and swallows the file, the chat show
   await waitFor(() => readdirSync(inbox).includes("notes for the meeting.txt"), { what: "the copy in the inbox" });
   assert.equal(readFileSync(join(inbox, "notes for the meeting.txt"), "utf8"), "bring the numbers\n");
   assert.match(app.log(), /ui {2}drag enter 1 file\(s\)\n.*ui {2}drag drop 1 file\(s\)\n/s);
+
+  // A question about it: typed into the chat and sent with Enter.
+  await island.evaluate(`document.querySelector("#view-prompt input").focus()`);
+  await island.send("Input.insertText", { text: "What does it say?" });
+  for (const type of ["keyDown", "keyUp"]) {
+    await island.send("Input.dispatchKeyEvent", { type, key: "Enter", code: "Enter", windowsVirtualKeyCode: 13 });
+  }
+  await waitFor(() => island.evaluate(`document.querySelector("#view-prompt")?.textContent.includes("bring the numbers")`), {
+    timeout: 30000,
+    what: "the answer in the chat",
+  });
+  const prompt = readFileSync(join(agentDir, "stdin"), "utf8");
+  assert.ok(prompt.includes("What does it say?"), prompt);
+  assert.ok(prompt.includes(join(inbox, "notes for the meeting.txt")), prompt);
+  assert.ok(!prompt.includes(file), "the prompt names the copy, not the dropped file");
+  await island.screenshot("drops-answered");
 });

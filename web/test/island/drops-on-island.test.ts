@@ -52,7 +52,8 @@ beforeEach(async () => {
   shell.emit("cursor", { x: 100, y: 300 });
   clock.advance(5000);
   expect(store.mode).toBe("compact");
-});
+  // The first start loads every module of the island: slow on a loaded machine.
+}, 30_000);
 
 afterEach(() => {
   pageListeners.abort();

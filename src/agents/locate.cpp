@@ -4,7 +4,6 @@
 
 #include "core/system/environment.h"
 #include "core/text/path_text.h"
-#include "core/text/utf8.h"
 
 namespace orvane {
 namespace {
@@ -19,9 +18,8 @@ std::uint32_t version_number(std::string_view text) {
 }  // namespace
 
 CursorVersionKey cursor_version_key(const std::filesystem::path& folder) {
-  std::string name = path_to_utf8(folder.filename());
   // A name that is no valid text holds no version.
-  if (to_valid_utf8(name) != name) name.clear();
+  const std::string name = exact_path_text(folder.filename()).value_or("");
   std::string_view version = std::string_view(name).substr(0, name.find('-'));
   CursorVersionKey key{0, 0, 0};
   for (std::size_t index = 0; index < key.size(); ++index) {

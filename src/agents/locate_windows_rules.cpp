@@ -85,7 +85,10 @@ std::optional<LocatedCli> find_cursor_agent(const EnvLookup& env) {
   const std::filesystem::path base = path_from_utf8(*local) / "cursor-agent";
   const auto scan =
       newest_cursor_version(base / "versions", [](const std::filesystem::path& version) {
-        return is_file_entry(version / "node.exe") && is_file_entry(version / "index.js");
+        // The loader's path is handed over as text: one that is no valid text
+        // could only name another file.
+        return is_file_entry(version / "node.exe") && is_file_entry(version / "index.js") &&
+               exact_path_text(version / "index.js").has_value();
       });
   // The fallbacks count only where the versions folder exists and can be listed.
   if (!scan.listed) return std::nullopt;

@@ -25,8 +25,9 @@ std::optional<std::filesystem::path> find_npm_cli(std::string_view name, const E
 // PATH, then %USERPROFILE%\.local\bin\claude.exe.
 std::optional<std::filesystem::path> find_claude(const EnvLookup& env);
 // The newest complete version in %LOCALAPPDATA%\cursor-agent\versions (its
-// node.exe with its index.js), then PATH, then the base folder's
-// cursor-agent.cmd; nothing at all when the versions folder cannot be listed.
+// node.exe with its index.js, at a path that is exact text), then PATH, then
+// the base folder's cursor-agent.cmd; nothing at all when the versions folder
+// cannot be listed.
 std::optional<LocatedCli> find_cursor_agent(const EnvLookup& env);
 
 }  // namespace orvane::windows_search

@@ -160,6 +160,11 @@ TEST(WindowsRules, CursorAgentVersionsFolder) {
        true,
        "local/cursor-agent/cursor-agent.cmd",
        {}},
+      {"a version whose path is no valid text counts as not found",
+       {"versions/9.0\xFF/node.exe", "versions/9.0\xFF/index.js", "cursor-agent.cmd"},
+       true,
+       "local/cursor-agent/cursor-agent.cmd",
+       {}},
       {"empty versions folder and nothing else", {}, true, "none", {}},
   };
   for (const Case& c : cases) {

@@ -18,6 +18,7 @@
 #include <ole2.h>
 #include <wincred.h>
 
+#include "agents/locate_windows_rules.h"
 #include "core/settings/settings.h"
 #include "core/system/environment.h"
 #include "core/text/path_text.h"
@@ -49,6 +50,15 @@ void check_wide_text() {
         "UTF-16 to UTF-8");
   const wchar_t lone[] = {L'a', static_cast<wchar_t>(0xD800), 0};
   check(!orvane::from_wide_strict(lone).has_value(), "an unpaired surrogate is refused");
+  // A path with an unpaired surrogate (a folder or file named so) becomes
+  // text without an exception, and is known not to be exact text.
+  const std::filesystem::path odd(lone);
+  check(orvane::path_to_utf8(odd) == "a\xEF\xBF\xBD", "such a path as text, lossy");
+  check(!orvane::exact_path_text(odd), "and not as exact text");
+  check(orvane::exact_path_text(std::filesystem::path(L"x\U0001F600")) == "x\xF0\x9F\x98\x80",
+        "a valid path as exact text");
+  check(orvane::path_to_utf8(orvane::path_from_utf8("b\xFF")) == "b\xEF\xBF\xBD",
+        "invalid UTF-8 to a path, lossy");
   check(orvane::run_value_data(L"C:\\Program Files\\Orvane\\orvane.exe") ==
             L"\"C:\\Program Files\\Orvane\\orvane.exe\" ",
         "the Run value is quoted");
@@ -299,10 +309,49 @@ void check_drop_target() {
   OleUninitialize();
 }
 
+// A Cursor version folder named with an unpaired surrogate is passed over, as
+// its loader's path could not be handed over as text, and nothing throws.
+void check_cursor_version_with_an_odd_name() {
+  const std::filesystem::path local = temp_file(L"orvane-check-local");
+  const std::filesystem::path versions = local / L"cursor-agent" / L"versions";
+  const auto make_version = [&](const std::wstring& name) {
+    std::error_code error;
+    std::filesystem::create_directories(versions / name, error);
+    std::ofstream(versions / name / L"node.exe") << "x";
+    std::ofstream(versions / name / L"index.js") << "x";
+    return !error && std::filesystem::exists(versions / name / L"index.js", error);
+  };
+  const orvane::EnvLookup env = [&](std::string_view name) -> std::optional<std::string> {
+    if (name == "LOCALAPPDATA") return orvane::path_to_utf8(local);
+    return std::nullopt;
+  };
+  const auto search = [&]() -> std::optional<orvane::LocatedCli> {
+    try {
+      return orvane::windows_search::find_cursor_agent(env);
+    } catch (const std::exception&) {
+      check(false, "the Cursor search does not throw");
+      return std::nullopt;
+    }
+  };
+  const std::wstring odd = {L'9', L'.', L'0', static_cast<wchar_t>(0xDC00)};
+  if (make_version(odd)) {
+    check(!search(), "a version with an unpaired surrogate counts as not found");
+    make_version(L"1.2");
+    const auto found = search();
+    check(found && found->program == versions / L"1.2" / L"node.exe",
+          "the version beside it is found");
+  } else {
+    std::printf("skipped: this system refuses a name with an unpaired surrogate\n");
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(local, ignored);
+}
+
 }  // namespace
 
 int main() {
   check_wide_text();
+  check_cursor_version_with_an_odd_name();
   check_environment();
   check_credentials();
   check_autostart();

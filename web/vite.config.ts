@@ -10,9 +10,23 @@ const sharedModules: Record<string, RegExp> = {
   index: /[\\/]src[\\/]bot[\\/]/,
 };
 
+// The pages' policy while the development server serves them (a development
+// build of the shell loads them from here): the shell's policy, with the
+// server's own http and websocket origins for its reloads.
+const devServerPolicy =
+  "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; " +
+  "img-src 'self' data: blob:; media-src 'self' blob:; " +
+  "connect-src 'self' http://localhost:1420 ws://localhost:1420";
+
 export default defineConfig({
   base: "/",
   publicDir: false,
+  server: {
+    host: "localhost",
+    port: 1420,
+    strictPort: true,
+    headers: { "Content-Security-Policy": devServerPolicy },
+  },
   build: {
     outDir: "dist",
     emptyOutDir: true,

@@ -11,6 +11,7 @@
 #include "core/desktop/capabilities.h"
 #include "core/desktop/command_call.h"
 #include "core/text/json_text.h"
+#include "shell/pages_source.h"
 #include "shell/qt_text.h"
 
 namespace orvane {
@@ -44,7 +45,7 @@ PageBridge::PageBridge(std::string label, QWebEnginePage* page, QWidget* window,
 
 bool PageBridge::page_is_app_origin() const {
   if (!page_) return false;
-  return is_app_origin(utf8(page_->url().toString(QUrl::FullyEncoded)));
+  return is_on_origin(utf8(page_->url().toString(QUrl::FullyEncoded)), pages_source().origin);
 }
 
 void PageBridge::deliver_event(const QString& name, const QString& payload_json) {

@@ -8,15 +8,19 @@
 #include "core/desktop/capabilities.h"
 #include "core/desktop/identity.h"
 #include "shell/page_bridge.h"
+#include "shell/pages_source.h"
 
 namespace orvane {
 
 bool AppPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool is_main_frame) {
-  if (!is_main_frame)
+  const PageSource pages = pages_source();
+  if (!is_main_frame && pages.embedded)
     return url.scheme() == QLatin1StringView(APP_SCHEME) &&
            url.host() == QLatin1StringView(APP_HOST);
+  // A frame of the development server's page is held to its origin like the page.
   const QByteArray text = url.toString(QUrl::FullyEncoded).toUtf8();
-  return is_app_origin(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+  return is_on_origin(std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
+                      pages.origin);
 }
 
 QWebEnginePage* AppPage::createWindow(WebWindowType) { return nullptr; }

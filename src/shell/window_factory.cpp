@@ -15,6 +15,7 @@
 #include "shell/drag_reporter.h"
 #include "shell/native_window.h"
 #include "shell/page_bridge.h"
+#include "shell/pages_source.h"
 #include "shell/qt_text.h"
 
 // The shell's own resources live in this static library: nothing else would
@@ -30,6 +31,17 @@ QString read_resource(const QString& path) {
   return QString::fromUtf8(file.readAll());
 }
 
+// The bridge client connects only pages of the origin this build loads its
+// pages from.
+QString bridge_client_source() {
+  QString source = read_resource(QStringLiteral(":/orvane/bridge_client.js"));
+  const PageSource pages = pages_source();
+  if (!pages.embedded)
+    source.replace(QStringLiteral("\"orvane://app\""),
+                   QLatin1Char('"') + qstring(pages.origin) + QLatin1Char('"'));
+  return source;
+}
+
 // The web-channel client and the shell's bootstrap, run in the page's own
 // world before any of its scripts. Scripts injected this way are not subject
 // to the page's content security policy.
@@ -37,7 +49,7 @@ std::vector<QWebEngineScript> make_bridge_scripts() {
   std::vector<QWebEngineScript> scripts;
   const std::pair<const char*, QString> sources[] = {
       {"orvane-webchannel", read_resource(QStringLiteral(":/qtwebchannel/qwebchannel.js"))},
-      {"orvane-bridge", read_resource(QStringLiteral(":/orvane/bridge_client.js"))},
+      {"orvane-bridge", bridge_client_source()},
   };
   for (const auto& [name, source] : sources) {
     QWebEngineScript script;
@@ -57,11 +69,7 @@ QSize rounded_size(double width, double height) {
 
 }  // namespace
 
-std::string app_page_url(std::string_view page) {
-  std::string url = std::string(APP_ORIGIN) + "/";
-  url += page.starts_with('/') ? page.substr(1) : page;
-  return url;
-}
+std::string app_page_url(std::string_view page) { return page_url(pages_source(), page); }
 
 WindowFactory::WindowFactory(const CommandHandler* commands, MainPoster poster)
     : commands_(commands),

@@ -18,7 +18,7 @@
 
 namespace orvane {
 
-// The address of one of the application's embedded pages.
+// The address of one of the application's pages, where this build loads them from.
 std::string app_page_url(std::string_view page);
 
 // Builds the webview windows, not yet shown: the application's pages, served

@@ -1,6 +1,7 @@
 #include "core/desktop/capabilities.h"
 
 #include "core/desktop/identity.h"
+#include "core/desktop/page_source.h"
 
 namespace orvane {
 
@@ -8,10 +9,7 @@ bool is_app_window(std::string_view label) {
   return label == ISLAND_LABEL || label == SETTINGS_LABEL || label == SETUP_LABEL;
 }
 
-bool is_app_origin(std::string_view url) {
-  return url == APP_ORIGIN ||
-         (url.starts_with(APP_ORIGIN) && url.substr(APP_ORIGIN.size()).starts_with('/'));
-}
+bool is_app_origin(std::string_view url) { return is_on_origin(url, APP_ORIGIN); }
 
 bool page_function_allowed(std::string_view label, bool app_origin, PageFunction function) {
   if (!app_origin || !is_app_window(label)) return false;

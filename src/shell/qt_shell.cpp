@@ -6,6 +6,7 @@
 
 #include "shell/message_dialog.h"
 #include "shell/page_bridge.h"
+#include "shell/program_icon.h"
 #include "shell/qt_text.h"
 
 namespace orvane {
@@ -19,6 +20,13 @@ QIcon icon_from(const std::optional<IconImage>& image) {
   return QIcon(QPixmap::fromImage(picture.copy()));
 }
 
+// The program's own icon; the context's image only where the SVG cannot be
+// drawn.
+QIcon window_icon(const std::optional<IconImage>& fallback) {
+  QIcon icon = program_icon();
+  return icon.isNull() ? icon_from(fallback) : icon;
+}
+
 std::string window_not_found(std::string_view label) {
   return "window not found: " + std::string(label);
 }
@@ -26,7 +34,7 @@ std::string window_not_found(std::string_view label) {
 }  // namespace
 
 QtShell::QtShell(const AppContext& context, const CommandHandler* commands, QObject* main_object)
-    : poster_(main_object), icon_(icon_from(context.default_icon)), factory_(commands, poster_) {
+    : poster_(main_object), icon_(window_icon(context.default_icon)), factory_(commands, poster_) {
   if (!icon_.isNull()) QApplication::setWindowIcon(icon_);
 }
 

@@ -21,6 +21,7 @@ TEST(XdgAutostart, EnableDisableAndTheFormerEntry) {
   const std::string text = testing::read_file(entry);
   EXPECT_NE(text.find("[Desktop Entry]\n"), std::string::npos);
   EXPECT_NE(text.find("\nExec=\"/opt/My Apps/orvane\"\n"), std::string::npos);
+  EXPECT_NE(text.find("\nIcon=orvane\n"), std::string::npos);
   ASSERT_TRUE(autostart.disable());
   EXPECT_FALSE(std::filesystem::exists(entry));
   EXPECT_TRUE(autostart.disable());

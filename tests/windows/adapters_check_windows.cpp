@@ -3,6 +3,7 @@
 // failed check and closes with "N passed, M failed". The adapters come from
 // the platform factory, as the program builds them; the child processes it
 // starts are windows_check_child.exe, built beside it.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -347,6 +348,38 @@ void check_cursor_version_with_an_odd_name() {
   std::filesystem::remove_all(local, ignored);
 }
 
+// The program's resources, compiled in from its resource file: icon group
+// 32512 with its six sizes, the version block and the manifest.
+void check_resources() {
+  HMODULE self = GetModuleHandleW(nullptr);
+  HRSRC group = FindResourceW(self, MAKEINTRESOURCEW(32512), RT_GROUP_ICON);
+  check(group != nullptr, "icon group 32512");
+  if (group) {
+    // A group icon directory: reserved, type, count, then 14-byte entries
+    // whose first byte is the width (0 for 256).
+    const auto* data = static_cast<const BYTE*>(LockResource(LoadResource(self, group)));
+    const WORD count = data ? *reinterpret_cast<const WORD*>(data + 4) : 0;
+    std::vector<int> sides;
+    for (WORD i = 0; i < count; ++i)
+      sides.push_back(data[6 + 14 * i] == 0 ? 256 : data[6 + 14 * i]);
+    std::sort(sides.begin(), sides.end());
+    check(sides == std::vector<int>{16, 24, 32, 48, 64, 256}, "16, 24, 32, 48, 64 and 256 px");
+  }
+  check(LoadImageW(self, MAKEINTRESOURCEW(32512), IMAGE_ICON, 48, 48, 0) != nullptr,
+        "the icon loads at 48 px");
+  check(FindResourceW(self, MAKEINTRESOURCEW(1), RT_VERSION) != nullptr, "version block");
+  HRSRC manifest = FindResourceW(self, MAKEINTRESOURCEW(1), RT_MANIFEST);
+  check(manifest != nullptr, "manifest");
+  const auto* text =
+      manifest ? static_cast<const char*>(LockResource(LoadResource(self, manifest))) : nullptr;
+  if (text) {
+    const std::string body(text, SizeofResource(self, manifest));
+    check(body.find("Microsoft.Windows.Common-Controls") != std::string::npos &&
+              body.find("version=\"6.0.0.0\"") != std::string::npos,
+          "common controls 6.0.0.0");
+  }
+}
+
 }  // namespace
 
 int main() {
@@ -363,6 +396,7 @@ int main() {
   check_time_out(*platform.processes, "orphan");
   check_launcher(*platform.launcher);
   check_drop_target();
+  check_resources();
   std::printf("%d passed, %d failed\n", passed, failed);
   return failed == 0 ? 0 : 1;
 }

@@ -72,6 +72,7 @@ Status XdgAutostart::enable() {
            "Type=Application\n"
            "Name=Orvane\n"
            "Comment=Lives at the top of your screen\n"
+           "Icon=orvane\n"
            "Exec="
         << desktop_exec_quote(executable_.string())
         << "\n"

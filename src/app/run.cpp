@@ -15,6 +15,7 @@
 #include "core/desktop/tray_menu.h"
 #include "core/island/watcher.h"
 #include "core/system/async_runtime.h"
+#include "integrations/poll_tasks.h"
 #include "platform/platform.h"
 #include "shell/desktop_shell.h"
 #include "update/update_check.h"
@@ -62,6 +63,7 @@ int run() {
   // The commands reach the shell, which exists once the setup hook runs; the
   // pages load only after that.
   std::optional<UpdateApp> updates;
+  std::optional<IntegrationContext> integrations;
   std::optional<CommandContext> command_context;
   CommandHandler dispatch;
   config.commands = [&dispatch](CommandCall call, ReplyFn reply) {
@@ -75,8 +77,13 @@ int run() {
   config.setup = [&](Shell& shell) {
     updates.emplace(UpdateApp{shell, launcher, http, latest,
                               addresses.update_feed.value_or(update_feed_url())});
+    integrations.emplace(IntegrationContext{
+        shell, credentials, http,
+        addresses.service_base ? ServiceHosts::all_at(*addresses.service_base) : ServiceHosts{},
+        LAST_SEEN(), &shared});
     command_context.emplace(CommandContext{shell, shared, chat, latest, credentials, autostart,
-                                           launcher, http, runtime, processes, *updates});
+                                           launcher, http, *integrations, runtime, processes,
+                                           *updates});
     dispatch = make_command_handler(*command_context, builtin_command_table());
     SetupHooks hooks;
     hooks.on_tray_menu = [&shell, &launcher, &tray_actions](const std::string& id) {
@@ -87,6 +94,9 @@ int run() {
     hooks.start_island_watcher = [&shell, &shared,
                                   &watcher](std::shared_ptr<IslandControl> island) {
       watcher = start_island_watcher(shell, std::move(island), &shared, {});
+    };
+    hooks.start_integration_pollers = [&integrations, &runtime] {
+      start_poll_tasks(*integrations, runtime, steady_poll_clock());
     };
     hooks.start_update_loop = [&runtime, &updates, &shared] {
       start_update_loop(runtime, *updates, shared);

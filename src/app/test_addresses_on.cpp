@@ -11,6 +11,9 @@ TestAddresses test_addresses() {
   if (auto feed = env_var("ORVANE_TEST_UPDATE_FEED"); feed && !feed->empty()) {
     addresses.update_feed = std::move(*feed);
   }
+  if (auto base = env_var("ORVANE_TEST_SERVICE_BASE"); base && !base->empty()) {
+    addresses.service_base = std::move(*base);
+  }
   return addresses;
 }
 

@@ -9,6 +9,7 @@
 #include "core/desktop/identity.h"
 #include "core/desktop/links.h"
 #include "core/desktop/window_ops.h"
+#include "integrations/poll_tasks.h"
 #include "update/release_json.h"
 #include "update/update_check.h"
 
@@ -97,6 +98,12 @@ CommandTable make_builtin_table() {
               Arg<std::string>{"value"}));
   add(command("secret_clear", Run::Main, secret_clear, Arg<std::string>{"key"}));
   add(command("open_n8n", Run::Main, open_n8n));
+
+  // The connected services: a check now, on a thread of its own.
+  add(command(
+      "refresh_integration", Run::Blocking,
+      [](Context& c, const std::string& id) { refresh_integration(c.integrations, id); },
+      Arg<std::string>{"id"}));
   return table;
 }
 

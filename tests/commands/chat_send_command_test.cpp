@@ -122,8 +122,8 @@ TEST_F(ChatCommand, TwoQuestionsRunAtTheSameTime) {
     std::condition_variable met_;
     int started_ = 0;
   } meeting;
-  CommandContext meeting_context{shell,    shared, chat,    latest,  credentials, autostart,
-                                 launcher, http,   runtime, meeting, update};
+  CommandContext meeting_context{shell,    shared, chat,         latest,  credentials, autostart,
+                                 launcher, http,   integrations, runtime, meeting,     update};
 
   auto first = send(meeting_context, question("claude"));
   auto second = send(meeting_context, question("cursor"));

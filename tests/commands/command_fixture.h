@@ -70,10 +70,12 @@ class CommandFixture : public ::testing::Test {
   FakeLauncher launcher;
   FakeHttp http;
   FakeProcessRunner processes;
+  LastSeen last_seen;
+  IntegrationContext integrations{shell, credentials, http, ServiceHosts{}, last_seen, &shared};
   AsyncRuntime runtime{2};
   UpdateApp update{shell, launcher, http, latest, "https://feed.test/version.json"};
-  CommandContext context{shell,    shared, chat,    latest,    credentials, autostart,
-                         launcher, http,   runtime, processes, update};
+  CommandContext context{shell,    shared, chat,         latest,  credentials, autostart,
+                         launcher, http,   integrations, runtime, processes,   update};
 };
 
 }  // namespace orvane::testing

@@ -48,16 +48,20 @@ TEST_F(CommandFixture, RegistersTheShellsCommandsByExactName) {
                                        "secret_clear",
                                        "open_n8n",
                                        "chat_send",
-                                       "check_update"};
+                                       "check_update",
+                                       "refresh_integration"};
   const CommandTable& table = builtin_command_table();
   EXPECT_EQ(table.size(), names.size());
   for (const auto& name : names) {
     ASSERT_NE(table.find(name), nullptr) << name;
     // A dropped file's copy runs off the main thread, one after another; a
-    // question and an update check hold a thread of their own while they wait.
-    const orvane::Run expected = name == "ingest_file"                           ? Run::Serial
-                                 : name == "chat_send" || name == "check_update" ? Run::Blocking
-                                                                                 : Run::Main;
+    // question, an update check and a service check hold a thread of their own
+    // while they wait.
+    const orvane::Run expected =
+        name == "ingest_file" ? Run::Serial
+        : name == "chat_send" || name == "check_update" || name == "refresh_integration"
+            ? Run::Blocking
+            : Run::Main;
     EXPECT_EQ(table.find(name)->run, expected) << name;
   }
 }

@@ -77,6 +77,8 @@ Status setup_app(Shell& shell, Autostart& autostart, const SetupStart& start,
   if (start.autostart) {
     if (auto enabled = autostart.enable(); !enabled) write_log("autostart: " + enabled.error());
   }
+  // The integration pollers; nothing waits for them or stops them.
+  if (hooks.start_integration_pollers) hooks.start_integration_pollers();
   // The background work: the daily update check.
   if (hooks.start_update_loop) hooks.start_update_loop();
   return ok();

@@ -25,6 +25,9 @@ struct SetupHooks {
   TrayMenuHandler on_tray_menu;
   // Starts the island watcher thread with the island control; nothing while unset.
   std::function<void(std::shared_ptr<IslandControl>)> start_island_watcher;
+  // Starts the seven integration poll tasks, before the update check; nothing
+  // while unset.
+  std::function<void()> start_integration_pollers;
   // Starts the daily update check on the async runtime; nothing while unset.
   std::function<void()> start_update_loop;
 };

@@ -2,6 +2,8 @@
 // rule, the setup hook against a fake shell, and link quoting.
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -211,16 +213,17 @@ TEST_F(SetupApp, BuildsTrayWindowsAndIslandInOrder) {
   shell.display_list = {*shell.primary};
   autostart.former_present = true;
   int watchers = 0;
-  int update_loops = 0;
-  int enabled_before_loop = -1;
+  // What starts in the background, in order, and whether start at log-on came first.
+  std::vector<std::string> background;
+  int enabled_before_background = -1;
+  const auto note = [&](std::string what) {
+    background.push_back(std::move(what));
+    if (enabled_before_background == -1) enabled_before_background = autostart.enabled;
+  };
   const SetupStart values = start(false, true);
-  ASSERT_TRUE(setup_app(shell, autostart, values,
-                        {{},
-                         [&](auto) { ++watchers; },
-                         [&] {
-                           ++update_loops;
-                           enabled_before_loop = autostart.enabled;
-                         }}));
+  ASSERT_TRUE(setup_app(
+      shell, autostart, values,
+      {{}, [&](auto) { ++watchers; }, [&] { note("pollers"); }, [&] { note("update loop"); }}));
 
   EXPECT_EQ(shell.tray_menus["orvane"], build_tray_menu(std::nullopt));
   EXPECT_EQ(shell.tray_tooltips["orvane"], "Orvane");
@@ -255,9 +258,9 @@ TEST_F(SetupApp, BuildsTrayWindowsAndIslandInOrder) {
   EXPECT_TRUE(values.island->active);
   EXPECT_EQ(watchers, 1);
   EXPECT_EQ(autostart.enabled, 1);
-  // The update loop starts last, after start at log-on.
-  EXPECT_EQ(update_loops, 1);
-  EXPECT_EQ(enabled_before_loop, 1);
+  // The pollers and then the update loop start last, after start at log-on.
+  EXPECT_EQ(background, (std::vector<std::string>{"pollers", "update loop"}));
+  EXPECT_EQ(enabled_before_background, 1);
 
   const std::string log = log_text();
   const auto started = log.find("--- Orvane 1.0.2 started ---");
@@ -285,7 +288,10 @@ TEST_F(SetupApp, FailuresAreLoggedAndTheRestGoesOn) {
 
 TEST_F(SetupApp, NoTrayNoWindows) {
   shell.tray_failure = "no tray";
-  const auto result = setup_app(shell, autostart, start(false, false), {});
+  bool background = false;
+  const auto result = setup_app(shell, autostart, start(false, false),
+                                {{}, {}, [&] { background = true; }, [&] { background = true; }});
+  EXPECT_FALSE(background);
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(), "no tray");
   EXPECT_FALSE(shell.has_window("settings"));

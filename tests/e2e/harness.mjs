@@ -262,10 +262,10 @@ class RunningProgram {
     );
     const connection = await PageConnection.open(target.webSocketDebuggerUrl);
     this.connections.push(connection);
-    await waitFor(() => connection.evaluate("document.readyState === 'complete'"), {
-      timeout,
-      what: `${ending} loaded`,
-    });
+    // The target shows its address from the navigation's start, while the
+    // initial empty document (complete, without the bridge) may still be there.
+    const loaded = `location.href.endsWith(${JSON.stringify(ending)}) && document.readyState === 'complete'`;
+    await waitFor(() => connection.evaluate(loaded), { timeout, what: `${ending} loaded` });
     return connection;
   }
 

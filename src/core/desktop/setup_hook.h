@@ -36,8 +36,9 @@ struct SetupHooks {
 std::vector<WindowSpec> secondary_windows();
 
 // Builds the tray, the secondary windows and the island's first placement,
-// starts the watcher, writes the start line and starts the background work. A tray that cannot be
-// built ends it with that error before any window is built. Main thread.
+// starts the watcher, writes the start line and starts the background work.
+// A tray that cannot be built ends it with that error before any window is
+// built. Main thread.
 Status setup_app(Shell& shell, Autostart& autostart, const SetupStart& start,
                  const SetupHooks& hooks);
 

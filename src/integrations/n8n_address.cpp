@@ -5,16 +5,10 @@
 
 #include <asio/ip/address.hpp>
 
+#include "core/text/ascii.h"
+
 namespace orvane {
 namespace {
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string lowered(std::string_view text) {
-  std::string out(text);
-  std::ranges::transform(out, out.begin(), ascii_lower);
-  return out;
-}
 
 bool local_v4(const asio::ip::address_v4& address) {
   const auto b = address.to_bytes();
@@ -53,7 +47,7 @@ std::optional<std::string> strict_host(std::string_view rest) {
 }
 
 bool local_host(const std::string& host) {
-  if (lowered(host) == "localhost") return true;
+  if (ascii_lower(host) == "localhost") return true;
   std::error_code error;
   const auto address = asio::ip::make_address(host, error);
   if (error) return false;
@@ -71,8 +65,8 @@ std::optional<std::string> n8n_address_refusal(std::string_view base) {
   // Only an address that plainly starts with https:// is secure; any other
   // form (http, "http:/host", no scheme) must name a local host. The HTTP
   // client reads such forms leniently, so they are not left to it.
-  if (lowered(base.substr(0, 8)) == "https://") return std::nullopt;
-  if (lowered(base.substr(0, 7)) == "http://") {
+  if (ascii_lower(base.substr(0, 8)) == "https://") return std::nullopt;
+  if (ascii_lower(base.substr(0, 7)) == "http://") {
     const auto host = strict_host(base.substr(7));
     if (host && local_host(*host)) return std::nullopt;
   }

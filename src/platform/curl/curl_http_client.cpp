@@ -7,6 +7,8 @@
 
 #include <curl/curl.h>
 
+#include "core/text/ascii.h"
+
 namespace orvane {
 namespace {
 
@@ -34,20 +36,9 @@ void initialise_curl_once() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string ascii_lowered(std::string text) {
-  std::ranges::transform(text, text.begin(), ascii_lower);
-  return text;
-}
-
-bool same_name(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
-}
-
 bool has_header(const std::vector<HttpHeader>& headers, std::string_view name) {
   return std::ranges::any_of(
-      headers, [&](const HttpHeader& header) { return same_name(header.name, name); });
+      headers, [&](const HttpHeader& header) { return ascii_iequal(header.name, name); });
 }
 
 // Scheme, host and port of an absolute http or https address.
@@ -72,8 +63,8 @@ std::expected<Origin, std::string> origin_of(const std::string& address) {
   if (curl_url_set(url.get(), CURLUPART_URL, address.c_str(), 0) != CURLUE_OK) {
     return std::unexpected(std::string("invalid URL"));
   }
-  Origin origin{ascii_lowered(url_part(url.get(), CURLUPART_SCHEME)),
-                ascii_lowered(url_part(url.get(), CURLUPART_HOST)),
+  Origin origin{ascii_lower(url_part(url.get(), CURLUPART_SCHEME)),
+                ascii_lower(url_part(url.get(), CURLUPART_HOST)),
                 url_part(url.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT)};
   if (origin.scheme != "http" && origin.scheme != "https") {
     return std::unexpected("unsupported URL scheme " + origin.scheme);
@@ -140,7 +131,7 @@ class CurlHttpClient final : public HttpClient {
         hop.method = "GET";
         hop.body.clear();
         std::erase_if(hop.headers, [](const HttpHeader& h) {
-          return same_name(h.name, "Content-Type") || same_name(h.name, "Content-Length");
+          return ascii_iequal(h.name, "Content-Type") || ascii_iequal(h.name, "Content-Length");
         });
       }
     }

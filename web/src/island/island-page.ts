@@ -1,8 +1,9 @@
-// The island page's entry: starts the island with its views and its drop flow
-// once the module loads.
+// The island page's entry: starts the island with its views, its drop flow and
+// the connected services' events once the module loads.
 import "./island.css";
 import { makeElement } from "../bridge/elements";
 import { createDropFlow } from "./drops/drop-scene";
+import { createIntegrations } from "./integrations/integration-events";
 import { startIsland } from "./start-island";
 import type { BuildViews, IslandView } from "./view-context";
 import { buildViews } from "./views";
@@ -27,4 +28,4 @@ const buildIslandViews: BuildViews = (context, onChatResize) => {
   };
 };
 
-void startIsland({ modules: { buildViews: buildIslandViews, createDropFlow } });
+void startIsland({ modules: { buildViews: buildIslandViews, createDropFlow, createIntegrations } });

@@ -3,6 +3,7 @@
 // the drop flow's module.
 
 import "./views.css";
+import { integrationCard } from "../integrations/integration-cards";
 import type { BuildViews } from "../view-context";
 import { buildChat } from "./chat";
 import { buildEmpty } from "./empty";
@@ -14,7 +15,7 @@ import { buildQuickSettings } from "./quick-settings";
 export const buildViews: BuildViews = (context, onChatResize) => ({
   header: buildHeader(context),
   views: {
-    overview: buildOverview(context),
+    overview: buildOverview(context, integrationCard),
     empty: buildEmpty(context),
     note: buildNote(context),
     settings: buildQuickSettings(context),

@@ -1,9 +1,12 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { Backend, setShellPort } from "../../../src/bridge/page-bridge";
-import { IslandStore } from "../../../src/island/island-state";
+import { IslandStore, fallbackSettings } from "../../../src/island/island-state";
 import { OUTCOME_MS, createIntegrations } from "../../../src/island/integrations/integration-events";
 import { secretKeyNames } from "../../../src/island/integrations/service-links";
+import { startIsland } from "../../../src/island/start-island";
 import { FakeShell } from "../../fake-shell";
+import { stubCanvas } from "../fake-canvas";
+import { FakeClock } from "../fake-clock";
 
 function setup() {
   const shell = new FakeShell();
@@ -190,5 +193,36 @@ describe("key presence", () => {
       { cmd: "open_url", args: { url: "https://dashboard.stripe.com/payments" } },
       { cmd: "open_n8n", args: {} },
     ]);
+  });
+});
+
+describe("on the island page", () => {
+  it("takes the events and asks for the keys at start-up and after every settings change", async () => {
+    stubCanvas();
+    const shell = new FakeShell();
+    shell.answer("boot", () => ({ settings: fallbackSettings, version: "1.0.2", cursorPoll: true }));
+    shell.answer("secret_present", (args) => (args as { key: string }).key === "vercel-token");
+    setShellPort(shell);
+    const store = new IslandStore();
+    const signal = new AbortController();
+    document.body.innerHTML = '<div id="root"></div>';
+    const view = () => ({ element: document.createElement("div"), sync: () => {} });
+    await startIsland({
+      clock: new FakeClock(),
+      store,
+      root: document.getElementById("root"),
+      signal: signal.signal,
+      modules: { buildViews: () => ({ header: view(), views: { overview: view() } }), createIntegrations },
+    });
+    const asked = () => shell.calls.filter((c) => c.cmd === "secret_present").length;
+    await vi.waitFor(() => expect(asked()).toBe(secretKeyNames.length));
+    await vi.waitFor(() => expect(store.integrations.get("integration_vercel")?.configured).toBe(true));
+
+    shell.emit("integration", vercel({ deployments: [{ uid: "d1" }] }));
+    expect(store.integrations.get("integration_vercel")?.data).toEqual({ deployments: [{ uid: "d1" }] });
+
+    shell.emit("settings-changed", fallbackSettings);
+    await vi.waitFor(() => expect(asked()).toBe(2 * secretKeyNames.length));
+    signal.abort();
   });
 });

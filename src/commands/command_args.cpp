@@ -53,4 +53,28 @@ std::expected<Provider, std::string> ArgReader<Provider>::read(const CommandJson
   return std::unexpected("unknown variant `" + text + "`, expected one of " + expected);
 }
 
+std::expected<Ai, std::string> ArgReader<Ai>::read(const CommandJson& value) {
+  constexpr std::string_view EXPECTED = "expected one of `claude`, `chatgpt`, `cursor`, `copilot`";
+  const auto unknown = [&](const std::string& text) {
+    return std::unexpected("unknown variant `" + text + "`, " + std::string(EXPECTED));
+  };
+  if (value.is_string()) {
+    const auto& text = value.get_ref<const std::string&>();
+    if (auto ai = parse_ai(text)) return *ai;
+    return unknown(text);
+  }
+  if (!value.is_object()) return std::unexpected(invalid_type_text(value, "enum Ai"));
+  // The object form names the agent by its one key, which carries no data.
+  if (value.size() != 1) {
+    return std::unexpected("invalid length " + std::to_string(value.size()) +
+                           ", expected map with a single key");
+  }
+  const auto entry = value.begin();
+  const auto ai = parse_ai(entry.key());
+  if (!ai) return unknown(entry.key());
+  if (!entry.value().is_null())
+    return std::unexpected(invalid_type_text(entry.value(), "unit variant"));
+  return *ai;
+}
+
 }  // namespace orvane

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "agents/ai.h"
 #include "agents/provider.h"
 #include "core/settings/settings.h"
 #include "core/text/json_text.h"
@@ -58,6 +59,12 @@ struct ArgReader<Settings> {
 template <>
 struct ArgReader<Provider> {
   static std::expected<Provider, std::string> read(const CommandJson& value);
+};
+// An agent of the setup commands: its value as a string, or an object whose
+// only key is that value and holds null; nothing else.
+template <>
+struct ArgReader<Ai> {
+  static std::expected<Ai, std::string> read(const CommandJson& value);
 };
 
 // Looks the key up in the argument object and converts its value; the error is

@@ -15,9 +15,9 @@
 namespace orvane {
 
 // Everything a command body may reach: the application handle (the shell,
-// start at log-on, links, the credential store, HTTP clients, what the
-// integration checks reach), the state objects lent to the commands, the
-// runner of the agents' child programs and the async runtime that runs the
+// start at log-on, links and consoles, the credential store, HTTP clients,
+// what the integration checks reach), the state objects lent to the commands,
+// the runner of the agents' child programs and the async runtime that runs the
 // task commands. The application
 // owns all of them; they must outlive every task the runtime still runs.
 struct CommandContext {

@@ -1,6 +1,11 @@
 #include "commands/command_table.h"
 
+#include <mutex>
+
 #include "agents/chat/chat_send.h"
+#include "agents/setup_commands.h"
+#include "agents/setup_login.h"
+#include "agents/web_chat.h"
 #include "commands/chat_args.h"
 #include "commands/chat_commands.h"
 #include "commands/file_intake.h"
@@ -104,6 +109,33 @@ CommandTable make_builtin_table() {
       "refresh_integration", Run::Blocking,
       [](Context& c, const std::string& id) { refresh_integration(c.integrations, id); },
       Arg<std::string>{"id"}));
+
+  // The agents' setup and their web chat.
+  add(command(
+      "setup_installed", Run::Main, [](Context&, Ai ai) { return cli_installed(ai); },
+      Arg<Ai>{"ai"}));
+  add(command(
+      "setup_install", Run::Blocking,
+      [](Context& c, Ai ai) { return setup_install(c.processes, ai); }, Arg<Ai>{"ai"}));
+  add(command(
+      "setup_login", Run::Main, [](Context& c, Ai ai) { return setup_login(c.launcher, ai); },
+      Arg<Ai>{"ai"}));
+  add(command(
+      "setup_test", Run::Blocking,
+      [](Context& c, Ai ai) {
+        // Only the model is copied under the lock; the run holds none.
+        std::string model;
+        {
+          std::lock_guard guard(c.shared.settings_lock);
+          model = c.shared.settings.model;
+        }
+        return setup_test(c.processes, ai, model);
+      },
+      Arg<Ai>{"ai"}));
+  add(command(
+      "open_web_chat", Run::Main,
+      [](Context& c, const std::string& provider) { return open_web_chat(c.shell, provider); },
+      Arg<std::string>{"provider"}));
   return table;
 }
 

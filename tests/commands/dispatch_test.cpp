@@ -49,9 +49,14 @@ TEST_F(CommandFixture, RegistersTheShellsCommandsByExactName) {
                                        "open_n8n",
                                        "chat_send",
                                        "check_update",
-                                       "refresh_integration"};
+                                       "refresh_integration",
+                                       "setup_installed",
+                                       "setup_login",
+                                       "open_web_chat"};
+  // The setup commands that wait on child processes run on threads of their own.
+  const std::set<std::string> blocking = {"setup_install", "setup_test"};
   const CommandTable& table = builtin_command_table();
-  EXPECT_EQ(table.size(), names.size());
+  EXPECT_EQ(table.size(), names.size() + blocking.size());
   for (const auto& name : names) {
     ASSERT_NE(table.find(name), nullptr) << name;
     // A dropped file's copy runs off the main thread, one after another; a
@@ -63,6 +68,10 @@ TEST_F(CommandFixture, RegistersTheShellsCommandsByExactName) {
             ? Run::Blocking
             : Run::Main;
     EXPECT_EQ(table.find(name)->run, expected) << name;
+  }
+  for (const auto& name : blocking) {
+    ASSERT_NE(table.find(name), nullptr) << name;
+    EXPECT_EQ(table.find(name)->run, Run::Blocking) << name;
   }
 }
 

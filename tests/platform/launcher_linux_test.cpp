@@ -1,4 +1,5 @@
-// xdg-open gets the link as its one argument, with no shell in between.
+// xdg-open gets the link as its one argument, with no shell in between; a
+// console program starts in its folder, in a session of its own.
 #include "platform/linux/launcher_linux.h"
 
 #include <chrono>
@@ -7,6 +8,7 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "support/temp_env.h"
 
@@ -40,6 +42,33 @@ TEST(XdgOpenLauncher, PassesTheLinkAsOneArgumentWithoutAShell) {
   text << in.rdbuf();
   EXPECT_EQ(text.str(), "1|" + link + "|");
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "pwned"));
+}
+
+TEST(XdgOpenLauncher, StartsAConsoleInItsFolderAndSessionWithoutWaiting) {
+  testing::TempDir dir;
+  const auto folder = dir.path() / "work";
+  std::filesystem::create_directories(folder);
+  const auto record = dir.path() / "record";
+  XdgOpenLauncher launcher([](std::string_view) { return std::nullopt; });
+  // The child waits for the test to open its pipe (so the call cannot have
+  // waited for it), then reports its folder and whether it leads its own session.
+  const auto go = dir.path() / "go";
+  ASSERT_EQ(::mkfifo(go.c_str(), 0600), 0);
+  const std::string script = "read x < '" + go.string() +
+                             "'; { pwd; [ \"$(ps -o sid= -p $$)\" -eq $$ ] && echo own; } > '" +
+                             record.string() + ".tmp'; mv '" + record.string() + ".tmp' '" +
+                             record.string() + "'";
+  ASSERT_TRUE(launcher.open_console({"/bin/sh", {"-c", script}, folder}).has_value());
+  std::ofstream(go) << "go\n";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!std::filesystem::exists(record) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(testing::read_file(record), folder.string() + "\nown\n");
+
+  const auto missing = launcher.open_console({dir.path() / "no-terminal", {}, {}});
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(missing.error(), "No such file or directory");
 }
 
 }  // namespace

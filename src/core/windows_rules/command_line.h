@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <string>
@@ -8,6 +9,10 @@
 #include <vector>
 
 namespace orvane {
+
+// The creation flag that gives a child a console window of its own (the
+// login consoles); every other child starts without a window.
+inline constexpr std::uint32_t CREATE_NEW_CONSOLE_FLAG = 0x00000010;
 
 // The longest command line Windows accepts, in UTF-16 units with its end mark.
 inline constexpr std::size_t WINDOWS_COMMAND_LINE_LIMIT = 32767;

@@ -44,6 +44,7 @@ TEST(TrayMenu, EntriesInDisplayOrder) {
 struct RecordingLauncher : Launcher {
   std::vector<std::string> links;
   void open_link(std::string_view link) override { links.emplace_back(link); }
+  Status open_console(const ConsoleCommand&) override { return ok(); }
 };
 
 TEST(TrayMenu, ClicksReachTheirActions) {

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "agents/ai.h"
+
+// How the agents are installed into the user's own folders, PATH refreshed
+// and the login console started on Linux, as functions of their inputs.
+namespace orvane::linux_setup {
+
+// The npm registry package of each agent, by index; the Cursor agent is not
+// on the registry and comes from its vendor's script.
+inline constexpr std::array<std::string_view, 4> NPM_PACKAGES = {
+    "@anthropic-ai/claude-code", "@openai/codex", "", "@github/copilot"};
+
+// The Cursor agent's Linux install script.
+inline constexpr std::string_view CURSOR_SCRIPT_ADDRESS = "https://cursor.com/install";
+
+// The prefix npm installs the agents into: ~/.local, so that their programs
+// land in ~/.local/bin, where no root is needed.
+std::filesystem::path user_prefix(const std::filesystem::path& home);
+// The folders that installs put programs in: ~/.local/bin.
+std::vector<std::filesystem::path> user_program_folders(const std::filesystem::path& home);
+
+// npm's arguments for a global install of the package under the prefix.
+std::vector<std::string> npm_install_arguments(std::string_view package,
+                                               const std::filesystem::path& prefix);
+
+// The shell's arguments that fetch the Cursor agent's script over https only
+// (redirects included, the certificate checked), whole into a file of its
+// own, and run it only when the download succeeded.
+std::vector<std::string> cursor_install_arguments();
+
+// The text in the shell's single quotes; a quote inside becomes '\''.
+std::string shell_quote(std::string_view text);
+
+// PATH with each folder that is not yet one of its entries put in front, in
+// the given order; nothing when all of them are there already.
+std::optional<std::string> path_with_folders(const std::optional<std::string>& path,
+                                             const std::vector<std::filesystem::path>& folders);
+
+// The console's shell script: the title, the hint in cyan and an empty line,
+// then the agent started with each word quoted, and the user's shell, so
+// that the window stays open after the agent exits.
+std::string login_script(Ai ai, const std::vector<std::string>& words);
+
+// The terminal emulators tried in this order: the system's choice first.
+inline constexpr std::array<std::string_view, 8> TERMINALS = {
+    "x-terminal-emulator", "gnome-terminal", "konsole", "xfce4-terminal",
+    "mate-terminal",       "alacritty",      "kitty",   "xterm"};
+
+// The terminal's arguments that open a window with the title running the
+// script with /bin/sh.
+std::vector<std::string> terminal_arguments(std::string_view terminal, std::string_view title,
+                                            std::string_view script);
+
+}  // namespace orvane::linux_setup

@@ -1,0 +1,183 @@
+// The setup forms of both systems as pure functions: the install commands,
+// how PATH is refreshed, the quoting and the login consoles' scripts.
+#include <gtest/gtest.h>
+
+#include "agents/setup_linux_rules.h"
+#include "agents/setup_login.h"
+#include "agents/setup_windows_rules.h"
+
+namespace orvane {
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(WindowsSetup, InstallRunsThePowerShellCommandOfEachAgent) {
+  EXPECT_EQ(windows_setup::install_arguments(Ai::Cursor),
+            (Args{"-NoProfile", "-ExecutionPolicy", "Bypass", "-Command",
+                  "irm 'https://cursor.com/install?win32=true' | iex"}));
+  for (const Ai ai : {Ai::Claude, Ai::ChatGpt}) {
+    const std::string command = windows_setup::install_arguments(ai).back();
+    EXPECT_TRUE(command.starts_with("irm https://")) << command;
+    EXPECT_TRUE(command.ends_with("/install.ps1 | iex")) << command;
+  }
+  EXPECT_TRUE(windows_setup::INSTALL_COMMANDS[1].ends_with("/codex/install.ps1 | iex"));
+  EXPECT_TRUE(windows_setup::INSTALL_COMMANDS[2].contains(CURSOR_INSTALL_SCRIPT));
+  EXPECT_EQ(windows_setup::install_arguments(Ai::Copilot).back(),
+            "winget install --id GitHub.Copilot -e --silent --accept-source-agreements "
+            "--accept-package-agreements");
+
+  const Args query = windows_setup::path_query_arguments();
+  ASSERT_EQ(query.size(), 3u);
+  EXPECT_EQ(query[0], "-NoProfile");
+  EXPECT_EQ(query[1], "-Command");
+  EXPECT_EQ(query[2].size(), 116u);
+
+  const auto env = [](std::optional<std::string> root) {
+    return [root](std::string_view name) {
+      return name == "SystemRoot" ? root : std::optional<std::string>();
+    };
+  };
+  EXPECT_EQ(windows_setup::powershell_program(env("C:\\Windows")),
+            std::filesystem::path("C:\\Windows") / "System32" / "WindowsPowerShell" / "v1.0" /
+                "powershell.exe");
+  EXPECT_EQ(windows_setup::powershell_program(env(std::nullopt)), "powershell.exe");
+}
+
+TEST(WindowsSetup, RefreshedPathPutsTheSystemFoldersInFront) {
+  struct Case {
+    const char* name;
+    std::string output;
+    std::optional<std::string> old_path;
+    std::optional<std::string> expected;
+  };
+  const Case cases[] = {
+      {"blank output keeps PATH", " \r\n\t ", "C:\\old", std::nullopt},
+      {"empty output keeps PATH", "", "C:\\old", std::nullopt},
+      {"two folders in front with one more ;", "C:\\a;C:\\b\r\n", "C:\\old", "C:\\a;C:\\b;C:\\old"},
+      {"unset PATH counts as empty", "C:\\a", std::nullopt, "C:\\a;"},
+      {"nothing removed, twice is fine", "C:\\old", "C:\\old", "C:\\old;C:\\old"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(windows_setup::refreshed_path(c.output, c.old_path), c.expected) << c.name;
+  }
+}
+
+TEST(WindowsSetup, PowerShellQuoteDoublesEveryKindOfSingleQuote) {
+  struct Case {
+    std::string text;
+    std::string quoted;
+  };
+  const Case cases[] = {
+      {"", "''"},
+      {"a'b", "'a''b'"},
+      {"C:\\Program Files\\x", "'C:\\Program Files\\x'"},
+      {"''", "''''''"},
+      // U+2018 to U+201B end PowerShell's quotes too.
+      {"it\u2019s", "'it\u2019\u2019s'"},
+      {"\u2018\u201A\u201B", "'\u2018\u2018\u201A\u201A\u201B\u201B'"},
+      // Neighbouring characters are left alone.
+      {"\u2014\u201C\u201D", "'\u2014\u201C\u201D'"},
+      {"$env:x; & calc", "'$env:x; & calc'"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(windows_setup::powershell_quote(c.text), c.quoted) << c.text;
+}
+
+TEST(WindowsSetup, LoginScriptOfEachAgent) {
+  const LocatedCli codex{"C:\\Users\\a\\AppData\\Roaming\\npm\\codex.cmd", {}};
+  EXPECT_EQ(windows_setup::login_script(Ai::ChatGpt, login_words(Ai::ChatGpt, codex)),
+            "$Host.UI.RawUI.WindowTitle = 'Orvane - ChatGPT 로그인'; Write-Host '브라우저가 "
+            "열리면 ChatGPT 계정으로 로그인하세요. 로그인이 끝나면 이 창을 닫아도 됩니다.' "
+            "-ForegroundColor Cyan; Write-Host ''; & "
+            "'C:\\Users\\a\\AppData\\Roaming\\npm\\codex.cmd' 'login'");
+
+  // The Claude hint shows its own quotes: doubled inside the quoted text.
+  const LocatedCli claude{"C:\\Users\\O\u2019Neil\\.local\\bin\\claude.exe", {}};
+  const std::string script =
+      windows_setup::login_script(Ai::Claude, login_words(Ai::Claude, claude));
+  EXPECT_TRUE(
+      script.contains("Write-Host '브라우저가 열리면 Claude 계정으로 로그인하세요. "
+                      "''Login successful''이 나오면 이 창을 닫아도 됩니다.' "))
+      << script;
+  EXPECT_TRUE(script.ends_with("; & 'C:\\Users\\O\u2019\u2019Neil\\.local\\bin\\claude.exe'"))
+      << script;
+
+  const LocatedCli cursor{"C:\\c\\versions\\1\\node.exe", {"C:\\c\\versions\\1\\index.js"}};
+  EXPECT_TRUE(windows_setup::login_script(Ai::Cursor, login_words(Ai::Cursor, cursor))
+                  .ends_with("& 'C:\\c\\versions\\1\\node.exe' 'C:\\c\\versions\\1\\index.js' "
+                             "'login'"));
+  const LocatedCli copilot{"C:\\npm\\copilot.cmd", {}};
+  EXPECT_TRUE(windows_setup::login_script(Ai::Copilot, login_words(Ai::Copilot, copilot))
+                  .ends_with("Write-Host ''; & 'C:\\npm\\copilot.cmd'"));
+
+  EXPECT_EQ(windows_setup::login_arguments("S"),
+            (Args{"-NoExit", "-NoProfile", "-ExecutionPolicy", "Bypass", "-Command", "S"}));
+}
+
+TEST(LinuxSetup, InstallsGoIntoTheUsersOwnFolders) {
+  EXPECT_EQ(linux_setup::npm_install_arguments("@openai/codex", "/home/u/.local"),
+            (Args{"install", "--global", "--prefix", "/home/u/.local", "--no-audit", "--no-fund",
+                  "--no-update-notifier", "@openai/codex"}));
+  EXPECT_EQ(linux_setup::user_program_folders("/home/u"),
+            std::vector<std::filesystem::path>{"/home/u/.local/bin"});
+
+  // The vendor's script over https only, run only when it arrived whole.
+  const Args cursor = linux_setup::cursor_install_arguments();
+  ASSERT_EQ(cursor.size(), 2u);
+  EXPECT_EQ(cursor[0], "-c");
+  const std::string& script = cursor[1];
+  EXPECT_TRUE(script.contains("--proto '=https' --proto-redir '=https'")) << script;
+  EXPECT_TRUE(script.contains("-fsSL -o \"$script\" 'https://cursor.com/install'")) << script;
+  EXPECT_TRUE(script.starts_with("set -eu\n")) << script;
+  EXPECT_FALSE(script.contains("| bash")) << script;
+}
+
+TEST(LinuxSetup, PathGetsTheMissingFoldersInFront) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> path;
+    std::optional<std::string> expected;
+  };
+  const std::vector<std::filesystem::path> folders = {"/h/.local/bin", "/h/npm/bin"};
+  const Case cases[] = {
+      {"both missing", "/usr/bin:/bin", "/h/.local/bin:/h/npm/bin:/usr/bin:/bin"},
+      {"one there already", "/usr/bin:/h/.local/bin/", "/h/npm/bin:/usr/bin:/h/.local/bin/"},
+      {"all there", "/h/npm/bin:/h/.local/bin", std::nullopt},
+      {"unset", std::nullopt, "/h/.local/bin:/h/npm/bin"},
+      {"empty", "", "/h/.local/bin:/h/npm/bin"},
+      {"a longer entry is another folder", "/h/.local/binx",
+       "/h/.local/bin:/h/npm/bin:/h/.local/binx"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(linux_setup::path_with_folders(c.path, folders), c.expected) << c.name;
+  }
+}
+
+TEST(LinuxSetup, LoginScriptQuotesEveryWordForTheShell) {
+  EXPECT_EQ(linux_setup::shell_quote(""), "''");
+  EXPECT_EQ(linux_setup::shell_quote("it's $HOME `x`"), "'it'\\''s $HOME `x`'");
+
+  const LocatedCli codex{"/home/o'neil/.local/bin/codex", {}};
+  EXPECT_EQ(linux_setup::login_script(Ai::ChatGpt, login_words(Ai::ChatGpt, codex)),
+            "printf '\\033]0;%s\\007' 'Orvane - ChatGPT 로그인'\n"
+            "printf '\\033[36m%s\\033[0m\\n\\n' '브라우저가 열리면 ChatGPT 계정으로 로그인하세요. "
+            "로그인이 끝나면 이 창을 닫아도 됩니다.'\n"
+            "'/home/o'\\''neil/.local/bin/codex' 'login'\n"
+            "exec \"${SHELL:-/bin/sh}\"\n");
+  const std::string claude =
+      linux_setup::login_script(Ai::Claude, login_words(Ai::Claude, {"/c", {}}));
+  EXPECT_TRUE(claude.contains("로그인하세요. '\\''Login successful'\\''이 나오면")) << claude;
+  EXPECT_TRUE(claude.contains("\n'/c'\nexec")) << claude;
+
+  EXPECT_EQ(linux_setup::terminal_arguments("xterm", "T", "S"),
+            (Args{"-T", "T", "-e", "/bin/sh", "-c", "S"}));
+  EXPECT_EQ(linux_setup::terminal_arguments("x-terminal-emulator", "T", "S"),
+            (Args{"-T", "T", "-e", "/bin/sh", "-c", "S"}));
+  EXPECT_EQ(linux_setup::terminal_arguments("gnome-terminal", "T", "S"),
+            (Args{"--title", "T", "--", "/bin/sh", "-c", "S"}));
+  EXPECT_EQ(linux_setup::terminal_arguments("kitty", "T", "S"),
+            (Args{"--title", "T", "/bin/sh", "-c", "S"}));
+}
+
+}  // namespace
+}  // namespace orvane

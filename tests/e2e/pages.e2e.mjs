@@ -35,7 +35,13 @@ const PAGES = [
   {
     path: "/setup.html",
     entry: "setup",
-    shows: "document.querySelector('#root > h1')?.textContent === 'Orvane 시작하기' && !!document.querySelector('#root > canvas')",
+    // Drawn once "boot" has answered.
+    shows: `new Promise((resolve) => {
+      const drawn = () => document.querySelector('#setup-root h1')?.textContent === 'Orvane 시작하기' &&
+        !!document.querySelector('#setup-root canvas');
+      const timer = setInterval(() => drawn() && (clearInterval(timer), resolve(true)), 20);
+      setTimeout(() => (clearInterval(timer), resolve(drawn())), 10000);
+    })`,
   },
 ];
 

@@ -380,6 +380,27 @@ void check_resources() {
   }
 }
 
+// A console program starts in its folder and is not waited for; a program
+// that is not there gives the system's text.
+void check_console(orvane::Launcher& launcher) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "orvane-console";
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  std::filesystem::create_directories(folder);
+  wchar_t system[MAX_PATH] = {};
+  GetSystemDirectoryW(system, MAX_PATH);
+  const auto started = launcher.open_console(
+      {std::filesystem::path(system) / L"cmd.exe", {"/c", "cd > here.txt"}, folder});
+  check(started.has_value(), "a console program starts");
+  const auto record = folder / "here.txt";
+  check(wait_for([&] { return std::filesystem::exists(record); }, std::chrono::seconds(30)),
+        "it ran in its folder");
+  const auto missing = launcher.open_console({folder / "missing.exe", {}, folder});
+  check(!missing.has_value() && !missing.error().empty(), "a missing program gives a text");
+  Sleep(200);
+  std::filesystem::remove_all(folder, ignored);
+}
+
 }  // namespace
 
 int main() {
@@ -395,6 +416,7 @@ int main() {
   check_time_out(*platform.processes, "tree");
   check_time_out(*platform.processes, "orphan");
   check_launcher(*platform.launcher);
+  check_console(*platform.launcher);
   check_drop_target();
   check_resources();
   std::printf("%d passed, %d failed\n", passed, failed);

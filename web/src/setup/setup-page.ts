@@ -1,15 +1,26 @@
-// The setup page: greets the user with the bot.
+// SetupPage: the setup window's wizard that connects the four AIs.
 import "./setup.css";
-import { invokeQuiet } from "../bridge/page-bridge";
-import { drawBot, neutralPose } from "../bot/bot-kit";
+import { Backend, onEvent, type Settings } from "../bridge/page-bridge";
+import { startSetupBot } from "./setup-bot";
+import { Wizard } from "./wizard";
+import { renderWizard } from "./wizard-view";
 
-const root = document.getElementById("root");
-const heading = document.createElement("h1");
-heading.textContent = "Orvane 시작하기";
-const bot = document.createElement("canvas");
-bot.width = 48;
-bot.height = 48;
-root?.append(heading, bot);
-const context = bot.getContext("2d");
-if (context) drawBot(context, 24, 24, 40, neutralPose());
-void invokeQuiet("boot");
+/** Starts the page in the root element; resolves once it is drawn. */
+export async function startSetupPage(root: HTMLElement): Promise<Wizard> {
+  const bot = startSetupBot();
+  const wizard: Wizard = new Wizard({
+    redraw: () => renderWizard(root, wizard, bot.canvas),
+    celebrate: () => bot.engine.jump(),
+  });
+  const boot = await Backend.boot();
+  wizard.loadConnections(boot?.settings?.connections);
+  wizard.donationPage = (await Backend.donateUrl()) ?? "";
+  await onEvent<Partial<Settings>>("settings-changed", (settings) => {
+    wizard.mergeConnections(settings?.connections);
+  });
+  renderWizard(root, wizard, bot.canvas);
+  return wizard;
+}
+
+const root = document.getElementById("setup-root");
+if (root) void startSetupPage(root);

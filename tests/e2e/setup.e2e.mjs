@@ -1,0 +1,194 @@
+// The setup wizard in the running program: shown at the first start, it
+// connects Claude through stand-in agent programs, opens ChatGPT's login in a
+// real terminal window, installs one agent from the npm registry for real and
+// shows a provider's web chat.
+import assert from "node:assert/strict";
+import { execFile } from "node:child_process";
+import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { homedir } from "node:os";
+import { join } from "node:path";
+import { promisify } from "node:util";
+import { after, before, test } from "node:test";
+
+import { bridgeCall, PageConnection, startSession, waitFor } from "./harness.mjs";
+
+const run = promisify(execFile);
+
+let session;
+let app;
+let setup;
+let agents;
+
+// Stand-ins for Claude Code and the Codex CLI: each records its arguments;
+// Claude answers a question with a result record, Codex answers nothing.
+function writeAgents(folder) {
+  mkdirSync(folder, { recursive: true });
+  const script = (name, body) => {
+    const file = join(folder, name);
+    writeFileSync(file, `#!/bin/sh\nprintf '%s ' "$@" >> '${folder}/${name}.calls'\necho >> '${folder}/${name}.calls'\n${body}`);
+    chmodSync(file, 0o755);
+  };
+  script("claude", `cat > /dev/null\necho '{"type":"result","is_error":false,"result":"OK","session_id":"s1"}'\n`);
+  script("codex", `[ "$1" = exec ] && cat > /dev/null\nexit 1\n`);
+}
+
+const calls = (name) => {
+  const file = join(agents, `${name}.calls`);
+  return existsSync(file) ? readFileSync(file, "utf8").split("\n").filter(Boolean) : [];
+};
+
+const call = (command, args) => setup.evaluate(bridgeCall("call", command, JSON.stringify(args)));
+
+async function visibleWindow(name) {
+  try {
+    const out = await session.x("xdotool", "search", "--onlyvisible", "--name", name);
+    return out.split("\n").filter(Boolean)[0] ?? null;
+  } catch {
+    return null;
+  }
+}
+
+// Clicks the page's button with the text; fails when there is none.
+async function click(text) {
+  const clicked = await setup.evaluate(`(() => {
+    const button = [...document.querySelectorAll('button')].find((b) => b.textContent === ${JSON.stringify(text)});
+    if (!button || button.disabled) return false;
+    button.click();
+    return true;
+  })()`);
+  assert.equal(clicked, true, `a button ${text}`);
+}
+
+const pageText = (selector) => setup.evaluate(`document.querySelector(${JSON.stringify(selector)})?.textContent ?? null`);
+
+async function waitForStatus(pattern, what) {
+  return waitFor(async () => pattern.test((await pageText(".status")) ?? ""), { timeout: 60000, what });
+}
+
+before(async () => {
+  session = await startSession();
+  agents = join(session.root, "agents");
+  writeAgents(agents);
+  // The real install reaches the registry as npm does on this machine (its
+  // certificates and proxies) and reuses its cache, as the registry test does.
+  const network = ["NODE_EXTRA_CA_CERTS", "SSL_CERT_FILE", "SSL_CERT_DIR", "HTTPS_PROXY", "HTTP_PROXY", "NO_PROXY"]
+    .flatMap((name) => [name, name.toLowerCase()])
+    .filter((name) => process.env[name]);
+  app = await session.launch({
+    env: {
+      ...Object.fromEntries(network.map((name) => [name, process.env[name]])),
+      PATH: `${agents}:${process.env.PATH}`,
+      npm_config_cache: process.env.npm_config_cache ?? join(homedir(), ".npm"),
+    },
+  });
+  setup = await app.page("/setup.html");
+  await waitFor(() => pageText("h1"), { what: "the wizard drawn" });
+});
+
+after(async () => {
+  await session?.close();
+});
+
+test("a first start shows the setup window with the introduction", async () => {
+  assert.ok(await waitFor(() => visibleWindow("^Orvane 시작하기$"), { what: "the setup window shown" }));
+  assert.equal(await pageText("h1"), "Orvane 시작하기");
+  assert.equal(await setup.evaluate("document.querySelectorAll('.intro-mark').length"), 4);
+  await setup.screenshot("setup-0-introduction");
+});
+
+test('"연결하기" for Claude with its program on PATH ends in "연결 완료!"', async () => {
+  await click("시작하기");
+  assert.equal(await pageText("h1"), "Claude 연결");
+  await setup.screenshot("setup-1-claude");
+  await click("연결하기");
+  await waitForStatus(/^Claude 연결 완료!/, "Claude connected");
+  await setup.screenshot("setup-1-claude-connected");
+  // One test question with the settings' model, and no login window.
+  const [question] = calls("claude");
+  assert.match(question, /^-p --output-format json --model opus /);
+  assert.equal(calls("claude").length, 1);
+});
+
+test('ChatGPT\'s login opens a terminal titled "Orvane - ChatGPT 로그인" that starts Codex with "login"', async () => {
+  await click("다음");
+  assert.equal(await pageText("h1"), "ChatGPT 연결");
+  await click("연결하기");
+  await waitForStatus(/로그인 끝났어요/, "the login status");
+  await setup.screenshot("setup-2-chatgpt-login");
+  assert.ok(await waitFor(() => visibleWindow("^Orvane - ChatGPT 로그인$"), { what: "the terminal window" }));
+  await waitFor(() => calls("codex").some((line) => line === "login "), { what: "codex started with login" });
+  assert.match(calls("codex")[0], /^exec --skip-git-repo-check --json /, "tested before the login");
+
+  // The test after the login fails: the card shows the runner's text.
+  await click("로그인 끝났어요");
+  await waitForStatus(/^ChatGPT\(Codex\)/, "the failed test shown");
+  await setup.screenshot("setup-2-chatgpt-error");
+});
+
+// npm reaches the registry it is configured with.
+async function registryReachable() {
+  try {
+    await run("npm", ["ping"], { timeout: 30000 });
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+test("installing Copilot from the npm registry finds it without a restart", async (t) => {
+  if (!(await registryReachable())) {
+    t.skip("the npm registry cannot be reached");
+    return;
+  }
+  assert.deepEqual(await call("setup_installed", { ai: "copilot" }), { ok: true, text: "false" });
+  const installed = await call("setup_install", { ai: "copilot" });
+  assert.deepEqual(installed, { ok: true, text: "null" }, installed.text);
+  assert.ok(existsSync(join(session.folders.home, ".local", "bin", "copilot")));
+  assert.deepEqual(await call("setup_installed", { ai: "copilot" }), { ok: true, text: "true" });
+});
+
+test("the web chat opens Claude's new conversation once and keeps it on a second call", async () => {
+  assert.deepEqual(await call("open_web_chat", { provider: "claude" }), { ok: true, text: "null" });
+  const target = await waitFor(
+    async () => (await app.targets()).find((t) => t.type === "page" && t.url === "https://claude.ai/new"),
+    { what: "the web-chat window at claude.ai/new" },
+  );
+  assert.ok(await waitFor(() => visibleWindow("^Claude — Orvane$"), { what: "the web-chat window's title" }));
+  const webchat = await PageConnection.open(target.webSocketDebuggerUrl);
+  try {
+    await waitFor(() => webchat.evaluate("document.readyState === 'complete'"), { what: "the page loaded" });
+    await webchat.evaluate("window.__stayed = true");
+    assert.deepEqual(await call("open_web_chat", { provider: "claude" }), { ok: true, text: "null" });
+    assert.equal(await webchat.evaluate("window.__stayed === true"), true, "not reloaded");
+    const again = (await app.targets()).find((t) => t.id === target.id);
+    assert.equal(again.url, "https://claude.ai/new");
+    assert.deepEqual(await call("open_web_chat", { provider: "cursor" }), {
+      ok: false,
+      text: "cursor은(는) 웹으로 열 수 없어요.",
+    });
+  } finally {
+    webchat.close();
+  }
+});
+
+test("finishing stores the connections, hides the setup window and shows the introduction again", async () => {
+  // ChatGPT's test failed above; Cursor and Copilot are skipped.
+  await click("이 AI는 건너뛰기");
+  await click("이 AI는 건너뛰기");
+  await click("이 AI는 건너뛰기");
+  assert.equal(await pageText("h1"), "모두 끝났어요");
+  await setup.screenshot("setup-5-summary");
+  assert.deepEqual(
+    await setup.evaluate("[...document.querySelectorAll('.summary-row .mode')].map((m) => m.textContent)"),
+    ["Orvane 안에서 대화", "사용 안 함", "사용 안 함", "사용 안 함"],
+  );
+  await click("Orvane 시작하기");
+  const file = join(session.folders.roaming, "Orvane", "settings.json");
+  const saved = await waitFor(() => existsSync(file) && JSON.parse(readFileSync(file, "utf8")), {
+    what: "the settings written",
+  });
+  assert.equal(saved.setupDone, true);
+  assert.deepEqual(saved.connections, { chatgpt: "off", claude: "app", copilot: "off", cursor: "off" });
+  await waitFor(async () => !(await visibleWindow("^Orvane 시작하기$")), { what: "the setup window hidden" });
+  assert.equal(await pageText("h1"), "Orvane 시작하기");
+});

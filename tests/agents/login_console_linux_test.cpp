@@ -31,13 +31,14 @@ TEST(LoginConsole, TheScriptShowsTheHintAndStartsTheAgentWithItsLogin) {
                                           ".title'\nshift 3\nexec \"$@\" > '" + out.string() +
                                           ".tmp' 2>&1\n");
   program(bin / "codex", "#!/bin/sh\nprintf '[%s]' \"$@\"\necho\n");
-  env.set("PATH", (dir.path() / "tools").string() + ":" + bin.string() + ":/usr/bin:/bin");
+  // Nothing of the machine's own: its terminal emulators are not found.
+  env.set("PATH", (dir.path() / "tools").string() + ":" + bin.string());
   env.set("HOME", dir.path().string());
   env.unset("NPM_CONFIG_PREFIX");
   env.unset("npm_config_prefix");
   // The user's shell, which keeps the window open, here ends it and reports.
   program(dir.path() / "shell",
-          "#!/bin/sh\nmv '" + out.string() + ".tmp' '" + out.string() + "'\n");
+          "#!/bin/sh\n/bin/mv '" + out.string() + ".tmp' '" + out.string() + "'\n");
   env.set("SHELL", (dir.path() / "shell").string());
 
   XdgOpenLauncher launcher([](std::string_view) { return std::nullopt; });

@@ -78,6 +78,10 @@ before(async () => {
     env: {
       ...Object.fromEntries(network.map((name) => [name, process.env[name]])),
       PATH: `${agents}:${process.env.PATH}`,
+      // The web-chat window resolves no host, so that its page is the same
+      // error page everywhere (no redirect of a live site, no outside traffic)
+      // while the address it was sent to stays what the test reads.
+      QTWEBENGINE_CHROMIUM_FLAGS: "--host-resolver-rules=MAP * ~NOTFOUND",
       npm_config_cache: process.env.npm_config_cache ?? join(homedir(), ".npm"),
     },
   });

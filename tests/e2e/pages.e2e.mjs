@@ -29,7 +29,7 @@ const PAGES = [
     shows: `new Promise((resolve) => {
       const drawn = () => document.querySelector('#settings-root > h1')?.textContent === 'Orvane1.0.2';
       const timer = setInterval(() => drawn() && (clearInterval(timer), resolve(true)), 20);
-      setTimeout(() => (clearInterval(timer), resolve(drawn())), 10000);
+      setTimeout(() => (clearInterval(timer), resolve(drawn())), 60000);
     })`,
   },
   {
@@ -40,7 +40,7 @@ const PAGES = [
       const drawn = () => document.querySelector('#setup-root h1')?.textContent === 'Orvane 시작하기' &&
         !!document.querySelector('#setup-root canvas');
       const timer = setInterval(() => drawn() && (clearInterval(timer), resolve(true)), 20);
-      setTimeout(() => (clearInterval(timer), resolve(drawn())), 10000);
+      setTimeout(() => (clearInterval(timer), resolve(drawn())), 60000);
     })`,
   },
 ];

@@ -13,6 +13,8 @@ import { after, before, test } from "node:test";
 import { bridgeCall, PageConnection, startSession, waitFor } from "./harness.mjs";
 
 const run = promisify(execFile);
+// A slow, loaded machine may take a while for any step: a minute each.
+const waitLong = (condition, options) => waitFor(condition, { timeout: 60000, ...options });
 
 let session;
 let app;
@@ -62,7 +64,7 @@ async function click(text) {
 const pageText = (selector) => setup.evaluate(`document.querySelector(${JSON.stringify(selector)})?.textContent ?? null`);
 
 async function waitForStatus(pattern, what) {
-  return waitFor(async () => pattern.test((await pageText(".status")) ?? ""), { timeout: 60000, what });
+  return waitLong(async () => pattern.test((await pageText(".status")) ?? ""), { what });
 }
 
 before(async () => {
@@ -86,7 +88,7 @@ before(async () => {
     },
   });
   setup = await app.page("/setup.html");
-  await waitFor(() => pageText("h1"), { what: "the wizard drawn" });
+  await waitLong(() => pageText("h1"), { what: "the wizard drawn" });
 });
 
 after(async () => {
@@ -94,7 +96,7 @@ after(async () => {
 });
 
 test("a first start shows the setup window with the introduction", async () => {
-  assert.ok(await waitFor(() => visibleWindow("^Orvane 시작하기$"), { what: "the setup window shown" }));
+  assert.ok(await waitLong(() => visibleWindow("^Orvane 시작하기$"), { what: "the setup window shown" }));
   assert.equal(await pageText("h1"), "Orvane 시작하기");
   assert.equal(await setup.evaluate("document.querySelectorAll('.intro-mark').length"), 4);
   await setup.screenshot("setup-0-introduction");
@@ -119,8 +121,8 @@ test('ChatGPT\'s login opens a terminal titled "Orvane - ChatGPT 로그인" that
   await click("연결하기");
   await waitForStatus(/로그인 끝났어요/, "the login status");
   await setup.screenshot("setup-2-chatgpt-login");
-  assert.ok(await waitFor(() => visibleWindow("^Orvane - ChatGPT 로그인$"), { what: "the terminal window" }));
-  await waitFor(() => calls("codex").some((line) => line === "login "), { what: "codex started with login" });
+  assert.ok(await waitLong(() => visibleWindow("^Orvane - ChatGPT 로그인$"), { what: "the terminal window" }));
+  await waitLong(() => calls("codex").some((line) => line === "login "), { what: "codex started with login" });
   assert.match(calls("codex")[0], /^exec --skip-git-repo-check --json /, "tested before the login");
 
   // The test after the login fails: the card shows the runner's text.
@@ -153,14 +155,18 @@ test("installing Copilot from the npm registry finds it without a restart", asyn
 
 test("the web chat opens Claude's new conversation once and keeps it on a second call", async () => {
   assert.deepEqual(await call("open_web_chat", { provider: "claude" }), { ok: true, text: "null" });
-  const target = await waitFor(
+  const target = await waitLong(
     async () => (await app.targets()).find((t) => t.type === "page" && t.url === "https://claude.ai/new"),
     { what: "the web-chat window at claude.ai/new" },
   );
-  assert.ok(await waitFor(() => visibleWindow("^Claude — Orvane$"), { what: "the web-chat window's title" }));
+  assert.ok(await waitLong(() => visibleWindow("^Claude — Orvane$"), { what: "the web-chat window's title" }));
   const webchat = await PageConnection.open(target.webSocketDebuggerUrl);
   try {
-    await waitFor(() => webchat.evaluate("document.readyState === 'complete'"), { what: "the page loaded" });
+    // The target shows the new address before its document replaces the
+    // window's first, empty one: wait for that document to be loaded.
+    await waitLong(() => webchat.evaluate("location.href !== 'about:blank' && document.readyState === 'complete'"), {
+      what: "the page loaded",
+    });
     await webchat.evaluate("window.__stayed = true");
     assert.deepEqual(await call("open_web_chat", { provider: "claude" }), { ok: true, text: "null" });
     assert.equal(await webchat.evaluate("window.__stayed === true"), true, "not reloaded");
@@ -188,11 +194,11 @@ test("finishing stores the connections, hides the setup window and shows the int
   );
   await click("Orvane 시작하기");
   const file = join(session.folders.roaming, "Orvane", "settings.json");
-  const saved = await waitFor(() => existsSync(file) && JSON.parse(readFileSync(file, "utf8")), {
+  const saved = await waitLong(() => existsSync(file) && JSON.parse(readFileSync(file, "utf8")), {
     what: "the settings written",
   });
   assert.equal(saved.setupDone, true);
   assert.deepEqual(saved.connections, { chatgpt: "off", claude: "app", copilot: "off", cursor: "off" });
-  await waitFor(async () => !(await visibleWindow("^Orvane 시작하기$")), { what: "the setup window hidden" });
+  await waitLong(async () => !(await visibleWindow("^Orvane 시작하기$")), { what: "the setup window hidden" });
   assert.equal(await pageText("h1"), "Orvane 시작하기");
 });

@@ -36,7 +36,7 @@ class WindowFactory {
   // The window the configuration describes (the island), its file drops
   // reported to `drops`.
   std::unique_ptr<WebWindow> configured_window(const WindowConfig& config, DropTarget& drops);
-  // A secondary window, centred on the primary screen when the spec asks;
+  // A secondary window, centred on the primary screen when its WindowSpec asks;
   // its page loads when it is first shown.
   std::unique_ptr<WebWindow> secondary_window(const WindowSpec& spec);
 

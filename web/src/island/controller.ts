@@ -4,7 +4,7 @@
 // pointer, takes and releases keyboard focus and answers the back end's events.
 
 import "./controller.css";
-import { paletteTextOf, providerColor } from "../bot/bot-kit";
+import { paletteTextOf, providerColor } from "../bot/colour";
 import { makeElement } from "../bridge/elements";
 import type { Backend } from "../bridge/page-bridge";
 import type { Clock } from "./clock";

@@ -2,13 +2,9 @@
 // is a pill. Slots are kept stable: a newcomer takes a leaver's slot, and
 // minis move up only when a slot is left empty.
 
-import {
-  BotEngine,
-  drawBot,
-  fitCanvas,
-  paletteTextOf,
-  providerColor,
-} from "../../bot/bot-kit";
+import { paletteTextOf, providerColor } from "../../bot/colour";
+import { drawBot, fitCanvas } from "../../bot/draw";
+import { BotEngine } from "../../bot/engine";
 import { makeElement } from "../../bridge/elements";
 import { chatProviders, isChatTask, type IslandTask } from "../island-state";
 

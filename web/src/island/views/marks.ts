@@ -1,7 +1,7 @@
 // The mark of each task: the partners' and services' own marks from the bot
 // kit; the web-search partner, which has no mark of its own, uses the magnifier.
 
-import { brandIcons } from "../../bot/bot-kit";
+import { brandIcons } from "../../icons/brand-icons";
 import { icons } from "./icons";
 
 const TASK_MARKS: Readonly<Record<string, string>> = {

@@ -1,8 +1,9 @@
 // The island page's entry: starts the island with its views, its drop flow and
-// the connected services' events once the module loads.
+// the connected services' cards and events once the module loads.
 import "./island.css";
 import { makeElement } from "../bridge/elements";
 import { createDropFlow } from "./drops/drop-scene";
+import { integrationCard } from "./integrations/integration-cards";
 import { createIntegrations } from "./integrations/integration-events";
 import { startIsland } from "./start-island";
 import type { BuildViews, IslandView } from "./view-context";
@@ -17,7 +18,7 @@ function inViewFrame(name: string, view: { element: HTMLElement; sync(): void })
 }
 
 const buildIslandViews: BuildViews = (context, onChatResize) => {
-  const built = buildViews(context, onChatResize);
+  const built = buildViews(context, onChatResize, integrationCard);
   return {
     header: built.header,
     views: {

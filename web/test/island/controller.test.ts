@@ -1,13 +1,13 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { setShellPort, type Settings } from "../../src/bridge/page-bridge";
+import type { Settings } from "../../src/bridge/page-bridge";
 import type { IslandController } from "../../src/island/controller";
 import { countdownWidth } from "../../src/island/controller";
-import { IslandStore, fallbackSettings } from "../../src/island/island-state";
-import { startIsland } from "../../src/island/start-island";
+import type { IslandStore } from "../../src/island/island-state";
 import type { IslandView, IslandViews } from "../../src/island/view-context";
 import { FakeShell } from "../fake-shell";
 import { stubCanvas } from "./fake-canvas";
-import { FakeClock } from "./fake-clock";
+import type { FakeClock } from "./fake-clock";
+import { startTestIsland } from "./start-test-island";
 
 let shell: FakeShell;
 let clock: FakeClock;
@@ -30,31 +30,16 @@ function fakeViews(): IslandViews {
 
 async function start(settings: Partial<Settings> = {}) {
   shell = new FakeShell();
-  shell.answer("boot", () => ({
-    settings: { ...fallbackSettings, ...settings },
-    screen: { x: 0, y: 0, width: 1920, height: 1080, scale: 1 },
-    version: "1.0.2",
-    cursorPoll: true,
-  }));
   listened = [];
   const listen = shell.listen.bind(shell);
   shell.listen = (event, handler) => {
     listened.push(event);
     return listen(event, handler);
   };
-  setShellPort(shell);
   pageListeners?.abort();
-  pageListeners = new AbortController();
-  clock = new FakeClock();
-  store = new IslandStore();
-  document.body.innerHTML = '<div id="root"></div>';
-  island = (await startIsland({
-    clock,
-    store,
-    root: document.getElementById("root"),
-    signal: pageListeners.signal,
-    modules: { buildViews: () => fakeViews() },
-  }))!;
+  ({ clock, store, island, listeners: pageListeners } = await startTestIsland(shell, settings, {
+    buildViews: () => fakeViews(),
+  }));
 }
 
 const sent = (cmd: string) => shell.calls.filter((c) => c.cmd === cmd).map((c) => c.args);

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Settings } from "../../src/bridge/page-bridge";
 import type { IslandController } from "../../src/island/controller";
-import { countdownWidth } from "../../src/island/controller";
+import { countdownWidth } from "../../src/island/island-frame";
 import type { IslandStore } from "../../src/island/island-state";
 import type { IslandView, IslandViews } from "../../src/island/view-context";
 import { FakeShell } from "../fake-shell";
@@ -71,20 +71,26 @@ afterEach(() => {
 describe("start-up", () => {
   it("builds the page, reports 184 x 0 at 268, boots, and subscribes in order", async () => {
     await start();
-    expect([...el("root").children].map((c) => c.id)).toEqual(["wake-strip", "island"]);
-    expect([...el("island").children].map((c) => c.id)).toEqual([
-      "island-clip",
-      "bot-glow",
-      "bot-canvas",
-      "mini-grid",
-      "swap-canvas",
-      "countdown",
-    ]);
-    expect([...el("island-clip").children].map((c) => c.id)).toEqual([
-      "greeting-canvas",
-      "upload-layer",
-      "content",
-    ]);
+    // What the page needs and where: the wake strip beside the island; the
+    // clip holds what the island's shape cuts off, the views and their header
+    // sit in the content.
+    const holders = {
+      "wake-strip": "root",
+      island: "root",
+      "island-clip": "island",
+      "bot-glow": "island",
+      "bot-canvas": "island",
+      "mini-grid": "island",
+      "swap-canvas": "island",
+      countdown: "island",
+      "greeting-canvas": "island-clip",
+      "upload-layer": "island-clip",
+      content: "island-clip",
+      views: "content",
+    };
+    for (const [id, holder] of Object.entries(holders)) expect([id, el(id).parentElement?.id]).toEqual([id, holder]);
+    expect(el("content").firstElementChild!.className).toBe("view header");
+    expect([...el("views").children].map((c) => c.className)).toEqual(["view overview", "view prompt"]);
     expect(cmds().slice(0, 2)).toEqual(["set_island_rect", "boot"]);
     expect(sent("set_island_rect")[0]).toEqual({ x: 268, y: 0, width: 184, height: 0 });
     expect(listened).toEqual([

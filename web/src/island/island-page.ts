@@ -3,11 +3,12 @@
 import "./island.css";
 import { makeElement } from "../bridge/elements";
 import { createDropFlow } from "./drops/drop-scene";
-import { integrationCard } from "./integrations/integration-cards";
 import { createIntegrations } from "./integrations/integration-events";
 import { startIsland } from "./start-island";
 import type { BuildViews, IslandView } from "./view-context";
 import { buildViews } from "./views";
+// After the views, so the cards' styles follow the views' in the style sheet.
+import { integrationCard } from "./integrations/integration-cards";
 import { buildDropArea } from "./views/upload";
 import { buildUploadProgress } from "./views/uploading";
 

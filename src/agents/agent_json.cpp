@@ -1,9 +1,11 @@
 #include "agents/agent_json.h"
 
+#include "core/text/white_space.h"
+
 namespace orvane {
 
 std::optional<nlohmann::json> parse_json_line(std::string_view line) {
-  const std::string_view text = trim_text(line);
+  const std::string_view text = trim_white_space(line);
   nlohmann::json value = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
   if (value.is_discarded()) return std::nullopt;
   return value;

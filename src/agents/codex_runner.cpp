@@ -8,6 +8,7 @@
 #include "agents/system_prompt.h"
 #include "core/text/ascii.h"
 #include "core/text/path_text.h"
+#include "core/text/white_space.h"
 
 namespace orvane {
 namespace {
@@ -61,7 +62,7 @@ AgentOutcome run_codex(ProcessRunner& runner, const AgentRequest& request) {
                             const nlohmann::json* item = object_field(value, "item");
                             if (item && text_field(*item, "type") == "agent_message") {
                               if (const auto text = text_field(*item, "text"))
-                                answer = trim_text(*text);
+                                answer = trim_white_space(*text);
                             }
                           } else if (type == "turn.failed") {
                             const nlohmann::json* error = object_field(value, "error");

@@ -7,6 +7,7 @@
 #include "agents/locate.h"
 #include "core/text/ascii.h"
 #include "core/text/path_text.h"
+#include "core/text/white_space.h"
 #include "core/windows_rules/command_line.h"
 
 namespace orvane {
@@ -72,7 +73,7 @@ AgentOutcome run_copilot(ProcessRunner& runner, const AgentRequest& request) {
         if (type == "assistant.message") {
           const nlohmann::json* data = object_field(value, "data");
           if (!data) return;
-          const std::string content(trim_text(text_field(*data, "content").value_or("")));
+          const std::string content(trim_white_space(text_field(*data, "content").value_or("")));
           if (content.empty()) return;
           if (text_field(*data, "phase") == "final_answer") {
             final_answer = content;

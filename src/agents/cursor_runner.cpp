@@ -6,6 +6,7 @@
 #include "agents/ai.h"
 #include "agents/cli_runner.h"
 #include "agents/locate.h"
+#include "core/text/white_space.h"
 
 namespace orvane {
 namespace {
@@ -40,7 +41,7 @@ AgentOutcome run_cursor(ProcessRunner& runner, const AgentRequest& request) {
   for (const std::string_view line : output_lines(output->stdout_text)) {
     if (auto value = parse_json_line(line)) record = std::move(*value);
   }
-  const std::string result(trim_text(text_field(record, "result").value_or("")));
+  const std::string result(trim_white_space(text_field(record, "result").value_or("")));
   const bool is_error = true_field(record, "is_error");
   if (is_error && !result.empty()) return Failed{cli_failure_text(AgentProgram::Cursor, result)};
   if (!is_error && !result.empty() && output->success) {

@@ -43,12 +43,13 @@ bool contains_any(std::string_view text, std::initializer_list<std::string_view>
 struct Record {
   bool found = false;
   bool empty_answer = false;
-  nlohmann::json value;
+  nlohmann::ordered_json value;
 };
 
 Record find_record(std::string_view output) {
   const std::string_view whole = trim_white_space(output);
-  nlohmann::json value = nlohmann::json::parse(whole.begin(), whole.end(), nullptr, false);
+  nlohmann::ordered_json value =
+      nlohmann::ordered_json::parse(whole.begin(), whole.end(), nullptr, false);
   if (!value.is_discarded()) {
     if (value.is_object()) return {true, false, std::move(value)};
     return {false, true, {}};
@@ -139,15 +140,15 @@ AgentOutcome run_claude(ProcessRunner& runner, const AgentRequest& request, std:
   }
 
   // Read the answer, a lost session or the error from the record.
-  const std::string answer(trim_white_space(text_field(record.value, "result").value_or("")));
-  if (true_field(record.value, "is_error")) {
+  const std::string answer(trim_white_space(text_member(record.value, "result").value_or("")));
+  if (member_is_true(record.value, "is_error")) {
     if (request.session_id && answer.find("No conversation found") != std::string::npos) {
       return SessionLost{};
     }
     return Failed{
         claude_error_text(answer.empty() ? trim_white_space(output->stderr_text) : answer)};
   }
-  return Answer{answer, text_field(record.value, "session_id")};
+  return Answer{answer, text_member(record.value, "session_id")};
 }
 
 }  // namespace orvane

@@ -12,28 +12,6 @@ std::optional<Json> parse_json(std::string_view body) {
 
 Json body_or_empty(std::string_view body) { return parse_json(body).value_or(Json::object()); }
 
-const Json* member(const Json& value, std::string_view key) {
-  if (!value.is_object()) return nullptr;
-  const auto found = value.find(key);
-  return found == value.end() ? nullptr : &*found;
-}
-
-const Json* object_member(const Json& value, std::string_view key) {
-  const Json* found = member(value, key);
-  return found && found->is_object() ? found : nullptr;
-}
-
-const Json* list_member(const Json& value, std::string_view key) {
-  const Json* found = member(value, key);
-  return found && found->is_array() ? found : nullptr;
-}
-
-std::optional<std::string> text_member(const Json& value, std::string_view key) {
-  const Json* found = member(value, key);
-  if (!found || !found->is_string()) return std::nullopt;
-  return found->get<std::string>();
-}
-
 std::optional<std::int64_t> as_int64(const Json& value) {
   if (value.is_number_integer() && !value.is_number_unsigned()) return value.get<std::int64_t>();
   if (value.is_number_unsigned()) {

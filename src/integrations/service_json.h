@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +21,13 @@ using Json = nlohmann::ordered_json;
 std::optional<Json> parse_json(std::string_view body);
 // The body as JSON; a body that is not JSON counts as an empty object.
 Json body_or_empty(std::string_view body);
+
+// The list member `key` of an answer, each element mapped, those the mapping
+// refuses left out; only the first `limit` elements are looked at. An empty
+// list when there is no such member.
+Json mapped_list(const Json& body, std::string_view key,
+                 std::optional<Json> (*map)(const Json& element),
+                 std::size_t limit = std::numeric_limits<std::size_t>::max());
 
 // A JSON integer that fits in 64 bits signed; a fraction, a larger number or
 // any other type is none.

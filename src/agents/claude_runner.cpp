@@ -127,11 +127,10 @@ AgentOutcome run_claude(ProcessRunner& runner, const AgentRequest& request, std:
     command.args.push_back(*request.session_id);
   }
 
-  // Run it with the prompt on standard input.
   auto output = run_cli(runner, command, tools.timeout, "Claude Code", request.prompt);
   if (!output) return Failed{output.error()};
 
-  // Find the result record; the exit code is not looked at.
+  // The exit code is not looked at.
   const Record record = find_record(output->stdout_text);
   if (record.empty_answer) return Answer{};
   if (!record.found) {
@@ -139,7 +138,6 @@ AgentOutcome run_claude(ProcessRunner& runner, const AgentRequest& request, std:
     return Failed{claude_error_text(err.empty() ? trim_white_space(output->stdout_text) : err)};
   }
 
-  // Read the answer, a lost session or the error from the record.
   const std::string answer(trim_white_space(text_member(record.value, "result").value_or("")));
   if (member_is_true(record.value, "is_error")) {
     if (request.session_id && answer.find("No conversation found") != std::string::npos) {

@@ -40,7 +40,6 @@ Status setup_install(ProcessRunner& runner, Ai ai) {
   if (cli_installed(ai)) return ok();
   const std::string label(ai_label(ai));
 
-  // The install run.
   auto command = install_command(ai);
   if (!command) return fail(label + "를 실행하지 못했어요: " + command.error());
   const auto installed = run_cli(runner, *command, INSTALL_TIMEOUT, label, std::nullopt);

@@ -28,7 +28,7 @@ using testing::Json;
 // dropped file's copy runs off the main thread one after another, the rest
 // run inline.
 TEST_F(CommandFixture, TheProgramsCommandsAndWhereEachRuns) {
-  const std::map<std::string, Run> expected = {
+  const std::map<std::string, orvane::Run> expected = {
       {"boot", Run::Main},
       {"save_settings", Run::Main},
       {"finish_setup", Run::Main},

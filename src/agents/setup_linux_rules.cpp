@@ -1,5 +1,7 @@
 #include "agents/setup_linux_rules.h"
 
+#include <algorithm>
+
 #include "agents/locate.h"
 #include "agents/setup_login.h"
 #include "core/text/path_text.h"
@@ -81,6 +83,15 @@ std::string login_script(Ai ai, const std::vector<std::string>& words) {
          "\nexec \"${SHELL:-/bin/sh}\"\n";
 }
 
+std::string_view terminal_kind(std::string_view terminal, const std::filesystem::path& resolved) {
+  if (terminal != "x-terminal-emulator") return terminal;
+  const std::string name = path_to_utf8(resolved.filename());
+  for (const std::string_view xterm : XTERMS) {
+    if (name == xterm) return "xterm";
+  }
+  return terminal;
+}
+
 std::vector<std::string> terminal_arguments(std::string_view terminal, std::string_view title,
                                             std::string_view script) {
   const std::vector<std::string> run = {"/bin/sh", "-c", std::string(script)};
@@ -96,8 +107,12 @@ std::vector<std::string> terminal_arguments(std::string_view terminal, std::stri
     args = {"--title", std::string(title), "-e"};
   } else if (terminal == "kitty") {
     args = {"--title", std::string(title)};
+  } else if (std::ranges::find(XTERMS, terminal) != XTERMS.end()) {
+    args = {"-T",  std::string(title),           "-fa", std::string(XTERM_FACE),
+            "-fd", std::string(XTERM_WIDE_FACE), "-fs", std::string(XTERM_FACE_SIZE),
+            "-e"};
   } else {
-    // x-terminal-emulator and xterm: the options every Debian terminal takes.
+    // x-terminal-emulator: the options every Debian terminal takes.
     args = {"-T", std::string(title), "-e"};
   }
   args.insert(args.end(), run.begin(), run.end());

@@ -169,14 +169,37 @@ TEST(LinuxSetup, LoginScriptQuotesEveryWordForTheShell) {
   EXPECT_TRUE(claude.contains("로그인하세요. '\\''Login successful'\\''이 나오면")) << claude;
   EXPECT_TRUE(claude.contains("\n'/c'\nexec")) << claude;
 
+  // An xterm's own fonts have no Hangul: it is given fontconfig faces.
   EXPECT_EQ(linux_setup::terminal_arguments("xterm", "T", "S"),
-            (Args{"-T", "T", "-e", "/bin/sh", "-c", "S"}));
+            (Args{"-T", "T", "-fa", "monospace", "-fd", "Noto Sans Mono CJK KR", "-fs", "11", "-e",
+                  "/bin/sh", "-c", "S"}));
+  EXPECT_EQ(linux_setup::terminal_arguments("uxterm", "T", "S"),
+            linux_setup::terminal_arguments("xterm", "T", "S"));
   EXPECT_EQ(linux_setup::terminal_arguments("x-terminal-emulator", "T", "S"),
             (Args{"-T", "T", "-e", "/bin/sh", "-c", "S"}));
   EXPECT_EQ(linux_setup::terminal_arguments("gnome-terminal", "T", "S"),
             (Args{"--title", "T", "--", "/bin/sh", "-c", "S"}));
   EXPECT_EQ(linux_setup::terminal_arguments("kitty", "T", "S"),
             (Args{"--title", "T", "/bin/sh", "-c", "S"}));
+}
+
+TEST(LinuxSetup, XTerminalEmulatorIsAnXtermWhenItLinksToOne) {
+  struct Case {
+    std::string_view terminal;
+    std::filesystem::path resolved;
+    std::string_view kind;
+  };
+  const Case cases[] = {
+      {"x-terminal-emulator", "/usr/bin/lxterm", "xterm"},
+      {"x-terminal-emulator", "/usr/bin/uxterm", "xterm"},
+      {"x-terminal-emulator", "/usr/bin/xterm", "xterm"},
+      {"x-terminal-emulator", "/usr/bin/gnome-terminal.wrapper", "x-terminal-emulator"},
+      {"x-terminal-emulator", "/usr/bin/x-terminal-emulator", "x-terminal-emulator"},
+      {"konsole", "/usr/bin/xterm", "konsole"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(linux_setup::terminal_kind(c.terminal, c.resolved), c.kind) << c.resolved;
+  }
 }
 
 }  // namespace

@@ -26,18 +26,33 @@ std::vector<std::string> npm_install_arguments(std::string_view package,
           std::string(package)};
 }
 
+namespace {
+
+// curl's options for the Cursor agent's script: https only, redirects
+// included, the certificate checked, nothing printed on a failure.
+constexpr std::string_view CURSOR_FETCH =
+    "curl --proto '=https' --proto-redir '=https' --tlsv1.2 -fsSL";
+
+}  // namespace
+
 std::vector<std::string> cursor_install_arguments() {
   // Piping the download into bash could run half a script when the
   // connection drops; the file runs only once curl has it whole.
   const std::string script =
       "set -eu\n"
       "script=$(mktemp)\n"
-      "trap 'rm -f \"$script\"' EXIT\n"
-      "curl --proto '=https' --proto-redir '=https' --tlsv1.2 -fsSL -o \"$script\" " +
-      shell_quote(CURSOR_SCRIPT_ADDRESS) +
+      "trap 'rm -f \"$script\"' EXIT\n" +
+      std::string(CURSOR_FETCH) + " -o \"$script\" " + shell_quote(CURSOR_SCRIPT_ADDRESS) +
       "\n"
       "bash \"$script\"\n";
   return {"-c", script};
+}
+
+std::string cursor_missing_text() {
+  // The command substitution ends before bash starts: no half script runs.
+  return "Cursor CLI(cursor-agent)를 찾을 수 없어요. 터미널에서 bash -c \"$(" +
+         std::string(CURSOR_FETCH) + " " + shell_quote(CURSOR_SCRIPT_ADDRESS) +
+         ")\" 로 설치한 뒤 cursor-agent login 으로 로그인해 주세요.";
 }
 
 std::string shell_quote(std::string_view text) {

@@ -36,6 +36,11 @@ std::vector<std::string> npm_install_arguments(std::string_view package,
 // own, and run it only when the download succeeded.
 std::vector<std::string> cursor_install_arguments();
 
+// The Cursor runner's text when the agent is not found: the shell command
+// that installs it the way the setup does (the script over https, run only
+// once it arrived whole), then its login.
+std::string cursor_missing_text();
+
 // The text in the shell's single quotes; a quote inside becomes '\''.
 std::string shell_quote(std::string_view text);
 

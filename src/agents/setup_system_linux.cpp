@@ -18,6 +18,8 @@ std::optional<std::filesystem::path> home() {
 
 }  // namespace
 
+std::string cursor_missing_text() { return linux_setup::cursor_missing_text(); }
+
 std::expected<ChildCommand, std::string> install_command(Ai ai) {
   if (ai == Ai::Cursor)
     return ChildCommand{"/bin/sh", linux_setup::cursor_install_arguments(), {}, {}};

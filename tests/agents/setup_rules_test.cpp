@@ -22,6 +22,10 @@ TEST(WindowsSetup, InstallRunsThePowerShellCommandOfEachAgent) {
   }
   EXPECT_TRUE(windows_setup::INSTALL_COMMANDS[1].ends_with("/codex/install.ps1 | iex"));
   EXPECT_TRUE(windows_setup::INSTALL_COMMANDS[2].contains(CURSOR_INSTALL_SCRIPT));
+  EXPECT_EQ(windows_setup::cursor_missing_text(),
+            "Cursor CLI(cursor-agent)를 찾을 수 없어요. PowerShell에서 irm "
+            "'https://cursor.com/install?win32=true' | iex 로 설치한 뒤 cursor-agent login 으로 "
+            "로그인해 주세요.");
   EXPECT_EQ(windows_setup::install_arguments(Ai::Copilot).back(),
             "winget install --id GitHub.Copilot -e --silent --accept-source-agreements "
             "--accept-package-agreements");

@@ -235,6 +235,7 @@ test("finishing stores the connections, hides the setup window and shows the int
   // ChatGPT's test failed above; Cursor and Copilot are skipped.
   await click("이 AI는 건너뛰기");
   await click("이 AI는 건너뛰기");
+  assert.equal(await pageText(".note"), "npm으로 ~/.local에 설치해요. 설치할 때 GitHub의 이용 약관에 동의하게 돼요.");
   await click("이 AI는 건너뛰기");
   assert.equal(await pageText("h1"), "모두 끝났어요");
   await setup.screenshot("setup-5-summary");

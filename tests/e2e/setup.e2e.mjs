@@ -1,7 +1,8 @@
 // The setup wizard in the running program: shown at the first start, it
 // connects Claude through stand-in agent programs, opens ChatGPT's login in a
 // real terminal window (whose hint's Hangul is drawn), installs one agent from
-// the npm registry for real and shows a provider's web chat.
+// the npm registry for real and shows a provider's web chat; the footer's skip
+// button keeps its place between steps.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
@@ -232,11 +233,24 @@ test("the web chat opens Claude's new conversation once and keeps it on a second
 });
 
 test("finishing stores the connections, hides the setup window and shows the introduction again", async () => {
-  // ChatGPT's test failed above; Cursor and Copilot are skipped.
-  await click("이 AI는 건너뛰기");
-  await click("이 AI는 건너뛰기");
-  assert.equal(await pageText(".note"), "npm으로 ~/.local에 설치해요. 설치할 때 GitHub의 이용 약관에 동의하게 돼요.");
-  await click("이 AI는 건너뛰기");
+  // ChatGPT's test failed above; Cursor and Copilot are skipped. The skip
+  // button stays in one place from step to step, whatever the card's height.
+  const skipBox = () =>
+    setup.evaluate(`(() => {
+      const r = [...document.querySelectorAll("button")].find((b) => b.textContent === "이 AI는 건너뛰기").getBoundingClientRect();
+      return [r.x, r.y, r.width, r.height];
+    })()`);
+  const boxes = [];
+  for (const step of ["ChatGPT", "Cursor", "Copilot"]) {
+    assert.equal(await pageText("h1"), `${step} 연결`);
+    boxes.push(await skipBox());
+    await setup.screenshot(`setup-skip-${step.toLowerCase()}`);
+    if (step === "Copilot") {
+      assert.equal(await pageText(".note"), "npm으로 ~/.local에 설치해요. 설치할 때 GitHub의 이용 약관에 동의하게 돼요.");
+    }
+    await click("이 AI는 건너뛰기");
+  }
+  assert.deepEqual(boxes.slice(1), [boxes[0], boxes[0]], "the skip button did not move");
   assert.equal(await pageText("h1"), "모두 끝났어요");
   await setup.screenshot("setup-5-summary");
   assert.deepEqual(

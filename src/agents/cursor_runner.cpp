@@ -6,6 +6,7 @@
 #include "agents/ai.h"
 #include "agents/cli_runner.h"
 #include "agents/locate.h"
+#include "agents/setup_system.h"
 #include "core/text/white_space.h"
 
 namespace orvane {
@@ -20,9 +21,7 @@ constexpr std::chrono::seconds TIMEOUT = 180s;
 AgentOutcome run_cursor(ProcessRunner& runner, const AgentRequest& request) {
   const auto located = find_cursor_agent();
   if (!located) {
-    return Failed{"Cursor CLI(cursor-agent)를 찾을 수 없어요. PowerShell에서 irm '" +
-                  std::string(CURSOR_INSTALL_SCRIPT) +
-                  "' | iex 로 설치한 뒤 cursor-agent login 으로 로그인해 주세요."};
+    return Failed{cursor_missing_text()};
   }
   ChildCommand command{located->program, located->args, request.working_dir, {}};
   command.args.insert(command.args.end(), {"-p", "--output-format", "json", "--model", "auto",

@@ -1,5 +1,7 @@
 #include "agents/setup_linux_rules.h"
 
+#include <algorithm>
+
 #include "agents/locate.h"
 #include "agents/setup_login.h"
 #include "core/text/path_text.h"
@@ -24,18 +26,33 @@ std::vector<std::string> npm_install_arguments(std::string_view package,
           std::string(package)};
 }
 
+namespace {
+
+// curl's options for the Cursor agent's script: https only, redirects
+// included, the certificate checked, nothing printed on a failure.
+constexpr std::string_view CURSOR_FETCH =
+    "curl --proto '=https' --proto-redir '=https' --tlsv1.2 -fsSL";
+
+}  // namespace
+
 std::vector<std::string> cursor_install_arguments() {
   // Piping the download into bash could run half a script when the
   // connection drops; the file runs only once curl has it whole.
   const std::string script =
       "set -eu\n"
       "script=$(mktemp)\n"
-      "trap 'rm -f \"$script\"' EXIT\n"
-      "curl --proto '=https' --proto-redir '=https' --tlsv1.2 -fsSL -o \"$script\" " +
-      shell_quote(CURSOR_SCRIPT_ADDRESS) +
+      "trap 'rm -f \"$script\"' EXIT\n" +
+      std::string(CURSOR_FETCH) + " -o \"$script\" " + shell_quote(CURSOR_SCRIPT_ADDRESS) +
       "\n"
       "bash \"$script\"\n";
   return {"-c", script};
+}
+
+std::string cursor_missing_text() {
+  // The command substitution ends before bash starts: no half script runs.
+  return "Cursor CLI(cursor-agent)를 찾을 수 없어요. 터미널에서 bash -c \"$(" +
+         std::string(CURSOR_FETCH) + " " + shell_quote(CURSOR_SCRIPT_ADDRESS) +
+         ")\" 로 설치한 뒤 cursor-agent login 으로 로그인해 주세요.";
 }
 
 std::string shell_quote(std::string_view text) {
@@ -81,6 +98,15 @@ std::string login_script(Ai ai, const std::vector<std::string>& words) {
          "\nexec \"${SHELL:-/bin/sh}\"\n";
 }
 
+std::string_view terminal_kind(std::string_view terminal, const std::filesystem::path& resolved) {
+  if (terminal != "x-terminal-emulator") return terminal;
+  const std::string name = path_to_utf8(resolved.filename());
+  for (const std::string_view xterm : XTERMS) {
+    if (name == xterm) return "xterm";
+  }
+  return terminal;
+}
+
 std::vector<std::string> terminal_arguments(std::string_view terminal, std::string_view title,
                                             std::string_view script) {
   const std::vector<std::string> run = {"/bin/sh", "-c", std::string(script)};
@@ -96,8 +122,12 @@ std::vector<std::string> terminal_arguments(std::string_view terminal, std::stri
     args = {"--title", std::string(title), "-e"};
   } else if (terminal == "kitty") {
     args = {"--title", std::string(title)};
+  } else if (std::ranges::find(XTERMS, terminal) != XTERMS.end()) {
+    args = {"-T",  std::string(title),           "-fa", std::string(XTERM_FACE),
+            "-fd", std::string(XTERM_WIDE_FACE), "-fs", std::string(XTERM_FACE_SIZE),
+            "-e"};
   } else {
-    // x-terminal-emulator and xterm: the options every Debian terminal takes.
+    // x-terminal-emulator: the options every Debian terminal takes.
     args = {"-T", std::string(title), "-e"};
   }
   args.insert(args.end(), run.begin(), run.end());

@@ -36,6 +36,11 @@ std::vector<std::string> npm_install_arguments(std::string_view package,
 // own, and run it only when the download succeeded.
 std::vector<std::string> cursor_install_arguments();
 
+// The Cursor runner's text when the agent is not found: the shell command
+// that installs it the way the setup does (the script over https, run only
+// once it arrived whole), then its login.
+std::string cursor_missing_text();
+
 // The text in the shell's single quotes; a quote inside becomes '\''.
 std::string shell_quote(std::string_view text);
 
@@ -54,8 +59,24 @@ inline constexpr std::array<std::string_view, 8> TERMINALS = {
     "x-terminal-emulator", "gnome-terminal", "konsole", "xfce4-terminal",
     "mate-terminal",       "alacritty",      "kitty",   "xterm"};
 
+// The programs of the xterm family: x-terminal-emulator is often one of them.
+inline constexpr std::array<std::string_view, 4> XTERMS = {"xterm", "uxterm", "lxterm",
+                                                           "koi8rxterm"};
+
+// The fonts an xterm draws the console in. Its own bitmap fonts have no
+// Hangul, so the hint would show as empty boxes: fontconfig's monospace face
+// for the Latin text and a CJK face for the double-width Hangul.
+inline constexpr std::string_view XTERM_FACE = "monospace";
+inline constexpr std::string_view XTERM_WIDE_FACE = "Noto Sans Mono CJK KR";
+inline constexpr std::string_view XTERM_FACE_SIZE = "11";
+
+// The name that picks the terminal's arguments: "xterm" for x-terminal-emulator
+// when the program it resolves to (the system's alternative) is of the xterm
+// family, which needs the fonts; otherwise the terminal's own name.
+std::string_view terminal_kind(std::string_view terminal, const std::filesystem::path& resolved);
+
 // The terminal's arguments that open a window with the title running the
-// script with /bin/sh.
+// script with /bin/sh; an xterm also gets the fonts.
 std::vector<std::string> terminal_arguments(std::string_view terminal, std::string_view title,
                                             std::string_view script);
 

@@ -12,6 +12,10 @@
 // opens the login console: one implementation per system, picked by the build.
 namespace orvane {
 
+// The Cursor runner's text when the agent is not found, with this system's
+// install command.
+std::string cursor_missing_text();
+
 // The agent's install run, or why none can be prepared.
 std::expected<ChildCommand, std::string> install_command(Ai ai);
 

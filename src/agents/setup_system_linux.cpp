@@ -18,6 +18,8 @@ std::optional<std::filesystem::path> home() {
 
 }  // namespace
 
+std::string cursor_missing_text() { return linux_setup::cursor_missing_text(); }
+
 std::expected<ChildCommand, std::string> install_command(Ai ai) {
   if (ai == Ai::Cursor)
     return ChildCommand{"/bin/sh", linux_setup::cursor_install_arguments(), {}, {}};
@@ -42,9 +44,12 @@ std::expected<ConsoleCommand, std::string> login_console(Ai ai, const LocatedCli
   for (const std::string_view terminal : linux_setup::TERMINALS) {
     const auto program = find_on_path(terminal);
     if (!program) continue;
+    // x-terminal-emulator is a link through the system's alternatives.
+    std::error_code error;
+    const auto resolved = std::filesystem::canonical(*program, error);
+    const std::string_view kind = linux_setup::terminal_kind(terminal, error ? *program : resolved);
     const std::string script = linux_setup::login_script(ai, login_words(ai, cli));
-    return ConsoleCommand{*program,
-                          linux_setup::terminal_arguments(terminal, login_title(ai), script),
+    return ConsoleCommand{*program, linux_setup::terminal_arguments(kind, login_title(ai), script),
                           home().value_or(home_dir())};
   }
   return std::unexpected("터미널 프로그램(x-terminal-emulator, xterm 등)을 찾을 수 없어요.");

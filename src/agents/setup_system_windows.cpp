@@ -10,6 +10,8 @@
 
 namespace orvane {
 
+std::string cursor_missing_text() { return windows_setup::cursor_missing_text(); }
+
 std::expected<ChildCommand, std::string> install_command(Ai ai) {
   return ChildCommand{windows_setup::powershell_program(process_environment()),
                       windows_setup::install_arguments(ai),

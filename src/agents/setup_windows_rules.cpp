@@ -22,6 +22,12 @@ std::filesystem::path powershell_program(const EnvLookup& env) {
   return path_from_utf8(*root) / "System32" / "WindowsPowerShell" / "v1.0" / "powershell.exe";
 }
 
+std::string cursor_missing_text() {
+  return "Cursor CLI(cursor-agent)를 찾을 수 없어요. PowerShell에서 irm '" +
+         std::string(CURSOR_INSTALL_SCRIPT) +
+         "' | iex 로 설치한 뒤 cursor-agent login 으로 로그인해 주세요.";
+}
+
 std::vector<std::string> install_arguments(Ai ai) {
   return {"-NoProfile", "-ExecutionPolicy", "Bypass", "-Command",
           std::string(INSTALL_COMMANDS[static_cast<std::size_t>(ai)])};

@@ -33,6 +33,10 @@ inline constexpr std::string_view PATH_QUERY =
 // when that variable is unset.
 std::filesystem::path powershell_program(const EnvLookup& env);
 
+// The Cursor runner's text when the agent is not found: the PowerShell
+// command that installs it, then its login.
+std::string cursor_missing_text();
+
 // "-NoProfile", "-ExecutionPolicy", "Bypass", "-Command" and the AI's install command.
 std::vector<std::string> install_arguments(Ai ai);
 // "-NoProfile", "-Command" and the PATH query.

@@ -26,10 +26,12 @@ TEST(LoginConsole, TheScriptShowsTheHintAndStartsTheAgentWithItsLogin) {
   testing::ScopedEnv env;
   const fs::path bin = dir.path() / "it's a bin";
   const fs::path out = dir.path() / "out";
-  // The terminal: "-T", the title and "-e" come first, then the command.
-  program(dir.path() / "tools/xterm", "#!/bin/sh\nprintf '%s\\n' \"$2\" > '" + out.string() +
-                                          ".title'\nshift 3\nexec \"$@\" > '" + out.string() +
-                                          ".tmp' 2>&1\n");
+  // The terminal: its options up to "-e" ("-T" and the title among them),
+  // then the command.
+  program(dir.path() / "tools/xterm",
+          "#!/bin/sh\nwhile [ \"$1\" != -e ]; do\n  [ \"$1\" = -T ] && printf '%s\\n' \"$2\" > '" +
+              out.string() + ".title'\n  shift\ndone\nshift\nexec \"$@\" > '" + out.string() +
+              ".tmp' 2>&1\n");
   program(bin / "codex", "#!/bin/sh\nprintf '[%s]' \"$@\"\necho\n");
   // Nothing of the machine's own: its terminal emulators are not found.
   env.set("PATH", (dir.path() / "tools").string() + ":" + bin.string());

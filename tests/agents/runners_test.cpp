@@ -313,10 +313,11 @@ TEST(CursorRunner, EveryOutcomeOfItsOutput) {
     EXPECT_EQ(describe(run_cursor(m.runner, m.request(c.session))), c.outcome) << c.what;
   }
   FakeAgents none;
-  EXPECT_EQ(describe(run_cursor(none.runner, none.request())),
-            "failed:Cursor CLI(cursor-agent)를 찾을 수 없어요. PowerShell에서 irm "
-            "'https://cursor.com/install?win32=true' | iex 로 설치한 뒤 cursor-agent login 으로 "
-            "로그인해 주세요.");
+  EXPECT_EQ(
+      describe(run_cursor(none.runner, none.request())),
+      "failed:Cursor CLI(cursor-agent)를 찾을 수 없어요. 터미널에서 bash -c \"$(curl "
+      "--proto '=https' --proto-redir '=https' --tlsv1.2 -fsSL 'https://cursor.com/install')\" "
+      "로 설치한 뒤 cursor-agent login 으로 로그인해 주세요.");
 }
 
 // ---- Copilot

@@ -188,10 +188,12 @@ TEST_F(SetupMachine, LoginOpensTheTerminalWithTheAgentsScript) {
   const ConsoleCommand console = launcher.consoles()[0];
   EXPECT_EQ(console.program, xterm);
   EXPECT_EQ(console.working_dir, home);
-  ASSERT_EQ(console.args.size(), 6u);
-  EXPECT_EQ(Args(console.args.begin(), console.args.begin() + 5),
-            (Args{"-T", "Orvane - ChatGPT 로그인", "-e", "/bin/sh", "-c"}));
-  EXPECT_TRUE(console.args[5].contains("\n'" + codex.string() + "' 'login'\n")) << console.args[5];
+  ASSERT_EQ(console.args.size(), 12u);
+  EXPECT_EQ(Args(console.args.begin(), console.args.begin() + 11),
+            (Args{"-T", "Orvane - ChatGPT 로그인", "-fa", "monospace", "-fd",
+                  "Noto Sans Mono CJK KR", "-fs", "11", "-e", "/bin/sh", "-c"}));
+  EXPECT_TRUE(console.args[11].contains("\n'" + codex.string() + "' 'login'\n"))
+      << console.args[11];
 
   // The system's choice comes first.
   const fs::path chosen = program(tools / "x-terminal-emulator");
@@ -199,6 +201,14 @@ TEST_F(SetupMachine, LoginOpensTheTerminalWithTheAgentsScript) {
   EXPECT_EQ(setup_login(launcher, Ai::ChatGpt).error(),
             "로그인 창을 열지 못했어요: No such file or directory");
   EXPECT_EQ(launcher.consoles().back().program, chosen);
+
+  // The system's choice linked to an xterm gets the xterm's fonts too.
+  fs::remove(chosen);
+  fs::create_symlink(program(tools / "lxterm"), chosen);
+  launcher.console_failure.reset();
+  EXPECT_TRUE(setup_login(launcher, Ai::ChatGpt).has_value());
+  EXPECT_EQ(launcher.consoles().back().program, chosen);
+  EXPECT_EQ(launcher.consoles().back().args[2], "-fa");
 }
 
 }  // namespace

@@ -22,6 +22,10 @@ TEST(WindowsSetup, InstallRunsThePowerShellCommandOfEachAgent) {
   }
   EXPECT_TRUE(windows_setup::INSTALL_COMMANDS[1].ends_with("/codex/install.ps1 | iex"));
   EXPECT_TRUE(windows_setup::INSTALL_COMMANDS[2].contains(CURSOR_INSTALL_SCRIPT));
+  EXPECT_EQ(windows_setup::cursor_missing_text(),
+            "Cursor CLI(cursor-agent)를 찾을 수 없어요. PowerShell에서 irm "
+            "'https://cursor.com/install?win32=true' | iex 로 설치한 뒤 cursor-agent login 으로 "
+            "로그인해 주세요.");
   EXPECT_EQ(windows_setup::install_arguments(Ai::Copilot).back(),
             "winget install --id GitHub.Copilot -e --silent --accept-source-agreements "
             "--accept-package-agreements");
@@ -169,14 +173,37 @@ TEST(LinuxSetup, LoginScriptQuotesEveryWordForTheShell) {
   EXPECT_TRUE(claude.contains("로그인하세요. '\\''Login successful'\\''이 나오면")) << claude;
   EXPECT_TRUE(claude.contains("\n'/c'\nexec")) << claude;
 
+  // An xterm's own fonts have no Hangul: it is given fontconfig faces.
   EXPECT_EQ(linux_setup::terminal_arguments("xterm", "T", "S"),
-            (Args{"-T", "T", "-e", "/bin/sh", "-c", "S"}));
+            (Args{"-T", "T", "-fa", "monospace", "-fd", "Noto Sans Mono CJK KR", "-fs", "11", "-e",
+                  "/bin/sh", "-c", "S"}));
+  EXPECT_EQ(linux_setup::terminal_arguments("uxterm", "T", "S"),
+            linux_setup::terminal_arguments("xterm", "T", "S"));
   EXPECT_EQ(linux_setup::terminal_arguments("x-terminal-emulator", "T", "S"),
             (Args{"-T", "T", "-e", "/bin/sh", "-c", "S"}));
   EXPECT_EQ(linux_setup::terminal_arguments("gnome-terminal", "T", "S"),
             (Args{"--title", "T", "--", "/bin/sh", "-c", "S"}));
   EXPECT_EQ(linux_setup::terminal_arguments("kitty", "T", "S"),
             (Args{"--title", "T", "/bin/sh", "-c", "S"}));
+}
+
+TEST(LinuxSetup, XTerminalEmulatorIsAnXtermWhenItLinksToOne) {
+  struct Case {
+    std::string_view terminal;
+    std::filesystem::path resolved;
+    std::string_view kind;
+  };
+  const Case cases[] = {
+      {"x-terminal-emulator", "/usr/bin/lxterm", "xterm"},
+      {"x-terminal-emulator", "/usr/bin/uxterm", "xterm"},
+      {"x-terminal-emulator", "/usr/bin/xterm", "xterm"},
+      {"x-terminal-emulator", "/usr/bin/gnome-terminal.wrapper", "x-terminal-emulator"},
+      {"x-terminal-emulator", "/usr/bin/x-terminal-emulator", "x-terminal-emulator"},
+      {"konsole", "/usr/bin/xterm", "konsole"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(linux_setup::terminal_kind(c.terminal, c.resolved), c.kind) << c.resolved;
+  }
 }
 
 }  // namespace

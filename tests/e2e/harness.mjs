@@ -7,6 +7,7 @@
 //   const island = await app.page("/index.html");  // a CDP connection to one page
 //   await island.evaluate("document.title");       // runs in the page, awaits promises, returns the value
 //   await session.x("xwininfo", "-root", "-tree"); // X tools on the session's display
+//   const shot = await session.grab("name", id);   // build/e2e-shots/name.png of what X shows; shot.at(x, y)
 //   const xev = session.start("xev");              // a long-running X client; xev.output() so far
 //   const problems = await island.watchProblems(); // console errors and uncaught exceptions from now on
 //   await island.evaluate(bridgeCall("call", "boot", "{}"));     // {ok, text} of one raw bridge call
@@ -422,6 +423,24 @@ class Session {
     child.stderr.on("data", () => {});
     child.output = () => output;
     return child;
+  }
+
+  /**
+   * Saves what the X server shows of the window (an id, or "root") as
+   * build/e2e-shots/<name>.png; gives its pixels: { width, height, at(x, y) }
+   * with at() giving [r, g, b].
+   */
+  async grab(name, window = "root") {
+    mkdirSync(SHOTS, { recursive: true });
+    const file = join(SHOTS, `${name}.png`);
+    await run("import", ["-window", window, file], { env: this.environment() });
+    const { stdout } = await run("convert", [file, "ppm:-"], { encoding: "buffer", maxBuffer: 64 << 20 });
+    // P6, width, height and the largest value, each followed by one blank.
+    const header = /^P6\s+(\d+)\s+(\d+)\s+255\s/.exec(stdout.subarray(0, 64).toString("latin1"));
+    if (!header) throw new Error(`not a PPM picture of ${window}`);
+    const [head, width, height] = [header[0].length, Number(header[1]), Number(header[2])];
+    const at = (x, y) => [...stdout.subarray(head + (y * width + x) * 3, head + (y * width + x) * 3 + 3)];
+    return { width, height, at };
   }
 
   /** Runs an X tool on the session's display; gives its output. */

@@ -1,6 +1,7 @@
 // The pages in the running program: each loads its modules without a console
-// error or an uncaught exception, and the bot module draws its five balls
-// where their layout puts them, in the colours of the partners they stand for.
+// error or an uncaught exception, the settings window's scroll bar is the
+// page's, and the bot module draws its five balls where their layout puts
+// them, in the colours of the partners they stand for.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 
@@ -65,6 +66,27 @@ test("every page loads all its modules with no console error and no uncaught exc
     assert.deepEqual(wanted.filter((p) => !parsed.includes(p)), [], `${path}: modules not run`);
     assert.deepEqual(problems, [], `${path}: problems while loading`);
   }
+});
+
+test("the settings window needs no scroll bar at its size, or draws its scroll bar in the page's colours", async () => {
+  const page = await app.page("/settings.html");
+  const size = await page.evaluate(`({
+    content: document.documentElement.scrollHeight, height: innerHeight,
+    width: innerWidth, inside: document.documentElement.clientWidth })`);
+  const [window] = (await session.x("xdotool", "search", "--onlyvisible", "--name", "^Settings — Orvane$"))
+    .split("\n")
+    .filter(Boolean);
+  assert.ok(window, "the settings window is shown");
+  const shot = await session.grab("pages-settings-window", window);
+  if (size.content <= size.height) return;
+  // The strip right of the page's content is the scroll bar: dark as the
+  // page (its background and a slightly lighter thumb), not a light grey.
+  assert.ok(size.width - size.inside >= 6, `a scroll bar: ${JSON.stringify(size)}`);
+  let lightest = 0;
+  for (let x = size.inside; x < Math.min(size.width, shot.width); x += 1) {
+    for (let y = Math.floor(shot.height / 3); y < shot.height; y += 4) lightest = Math.max(lightest, ...shot.at(x, y));
+  }
+  assert.ok(lightest < 90, `the scroll bar's lightest channel: ${lightest}`);
 });
 
 // The layout of the five balls in units of the bot's radius, y downwards,

@@ -1,7 +1,8 @@
 // The setup wizard in the running program: shown at the first start, it
 // connects Claude through stand-in agent programs, opens ChatGPT's login in a
-// real terminal window, installs one agent from the npm registry for real and
-// shows a provider's web chat.
+// real terminal window (whose hint's Hangul is drawn), installs one agent from
+// the npm registry for real and shows a provider's web chat; the footer's skip
+// button keeps its place between steps.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
@@ -131,6 +132,56 @@ test('ChatGPT\'s login opens a terminal titled "Orvane - ChatGPT 로그인" that
   await setup.screenshot("setup-2-chatgpt-error");
 });
 
+// The hint's picture in a terminal window: the columns of its cyan pixels,
+// each as the rows it covers. Drawn glyphs give many different columns; empty
+// boxes in place of Hangul (or nothing) give the few of the Latin letters and
+// of one box.
+function hintColumns(shot) {
+  const columns = new Set();
+  for (let x = 0; x < shot.width; x += 1) {
+    const rows = [];
+    for (let y = 0; y < shot.height; y += 1) {
+      const [r, g, b] = shot.at(x, y);
+      if (r < 100 && g > 120 && b > 120 && Math.abs(g - b) < 40) rows.push(y);
+    }
+    if (rows.length) columns.add(rows.join(","));
+  }
+  return columns.size;
+}
+
+// More different columns than the Latin letters of a hint can give: the
+// Hangul glyphs are drawn.
+const HANGUL_DRAWN = 150;
+
+async function windowOnTop(name, x, y) {
+  const id = await waitLong(() => visibleWindow(name), { what: `the window ${name}` });
+  await session.x("xdotool", "windowmove", id, String(x), String(y));
+  await session.x("xdotool", "windowraise", id);
+  return id;
+}
+
+test("the login console draws the hint's Hangul, which the terminal's own fonts show as empty boxes", async () => {
+  const login = await windowOnTop("^Orvane - ChatGPT 로그인$", 0, 380);
+  const drawn = await waitLong(async () => {
+    const columns = hintColumns(await session.grab("setup-2-login-console", login));
+    return columns >= HANGUL_DRAWN && columns;
+  }, { what: "the hint's glyphs in the login console" });
+
+  // The same hint in the same terminal as it started before it was given
+  // fonts: the check above tells it apart.
+  const hint = "브라우저가 열리면 ChatGPT 계정으로 로그인하세요. 로그인이 끝나면 이 창을 닫아도 됩니다.";
+  session.start("x-terminal-emulator", "-T", "plain fonts", "-e", "/bin/sh", "-c",
+    `printf '\\033[36m%s\\033[0m\\n' '${hint}'; sleep 600`);
+  const plain = await windowOnTop("^plain fonts$", 1000, 380);
+  const columns = await waitLong(async () => {
+    const shot = await session.grab("setup-2-login-console-plain-fonts", plain);
+    // Drawn once "ChatGPT" shows.
+    const count = hintColumns(shot);
+    return count > 10 && count;
+  }, { what: "the hint in the terminal with its own fonts" });
+  assert.ok(columns < HANGUL_DRAWN, `${columns} columns with the terminal's own fonts, ${drawn} with the console's`);
+});
+
 // npm reaches the registry it is configured with.
 async function registryReachable() {
   try {
@@ -182,10 +233,24 @@ test("the web chat opens Claude's new conversation once and keeps it on a second
 });
 
 test("finishing stores the connections, hides the setup window and shows the introduction again", async () => {
-  // ChatGPT's test failed above; Cursor and Copilot are skipped.
-  await click("이 AI는 건너뛰기");
-  await click("이 AI는 건너뛰기");
-  await click("이 AI는 건너뛰기");
+  // ChatGPT's test failed above; Cursor and Copilot are skipped. The skip
+  // button stays in one place from step to step, whatever the card's height.
+  const skipBox = () =>
+    setup.evaluate(`(() => {
+      const r = [...document.querySelectorAll("button")].find((b) => b.textContent === "이 AI는 건너뛰기").getBoundingClientRect();
+      return [r.x, r.y, r.width, r.height];
+    })()`);
+  const boxes = [];
+  for (const step of ["ChatGPT", "Cursor", "Copilot"]) {
+    assert.equal(await pageText("h1"), `${step} 연결`);
+    boxes.push(await skipBox());
+    await setup.screenshot(`setup-skip-${step.toLowerCase()}`);
+    if (step === "Copilot") {
+      assert.equal(await pageText(".note"), "npm으로 ~/.local에 설치해요. 설치할 때 GitHub의 이용 약관에 동의하게 돼요.");
+    }
+    await click("이 AI는 건너뛰기");
+  }
+  assert.deepEqual(boxes.slice(1), [boxes[0], boxes[0]], "the skip button did not move");
   assert.equal(await pageText("h1"), "모두 끝났어요");
   await setup.screenshot("setup-5-summary");
   assert.deepEqual(

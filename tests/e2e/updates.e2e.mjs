@@ -84,14 +84,21 @@ const savedSettings = () => (existsSync(settingsFile) ? JSON.parse(readFileSync(
 const inRow = (label, selector) =>
   `[...document.querySelectorAll('.row')].find((r) => r.querySelector('.label').textContent.startsWith(${JSON.stringify(label)})).querySelector(${JSON.stringify(selector)})`;
 
-test('"지금 확인" finds the new version and offers "받기"', async () => {
+test('"지금 확인" finds the new version and offers "받기", its result moving the button nowhere', async () => {
   await shot("start");
+  const checkBox = () =>
+    settings.evaluate(`(() => {
+      const r = [...document.querySelectorAll('button')].find((b) => b.textContent === '지금 확인').getBoundingClientRect();
+      return [r.x, r.y, r.width, r.height];
+    })()`);
+  const before = await checkBox();
   await settings.evaluate(`[...document.querySelectorAll('button')].find((b) => b.textContent === '지금 확인').click()`);
   await waitFor(
     () => settings.evaluate(`${inRow("지금 버전", ".hint")}.textContent === '새 버전 1.0.3이 나왔어요.'`),
     { what: "the new version named" },
   );
   assert.equal(await settings.evaluate(`${inRow("지금 버전", ".primary")}.hidden`), false);
+  assert.deepEqual(await checkBox(), before, '"지금 확인" stays under the pointer');
   await shot("new-version");
 });
 

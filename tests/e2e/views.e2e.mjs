@@ -1,6 +1,7 @@
 // The island's views in the running program, driven with real pointer clicks
-// and key presses: the overview's card and pills, picking a partner, the chat
-// view under that partner, and the quick settings saving the auto-close time.
+// and key presses: the greeting held by the pointer, the overview's card and
+// pills, picking a partner, the chat view under that partner, the drop area's
+// frame, and the quick settings saving the auto-close time.
 import assert from "node:assert/strict";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
@@ -72,6 +73,34 @@ async function clickOn(selector) {
   await session.x("xdotool", "click", "1");
 }
 
+test("the greeting's card stays while the pointer holds the greeting, 6 s after it began", async () => {
+  // A fresh greeting with the pointer on it from the start.
+  await session.x("xdotool", "mousemove", String(ORIGIN.x + 360), String(ORIGIN.y + 20));
+  await island.reload({ timeout: 30000 });
+  await island.evaluate(recordEvents(["cursor"]));
+  // The page's clock when the greeting shows: it began no later than that.
+  const shownAt = await waitFor(
+    () => page(`document.getElementById("greeting-canvas")?.classList.contains("on") && performance.now()`),
+    { timeout: 30000, interval: 20, what: "the greeting" },
+  );
+  await pointTo(361, 21);
+  // At 6 s of the page's clock: the card's colour inside the card, away from
+  // the bot, on the greeting canvas that is still the one shown.
+  const seen = await page(`new Promise((resolve) => setTimeout(() => {
+    const canvas = document.getElementById("greeting-canvas");
+    const scale = canvas.width / 640;
+    const [r, g, b, a] = canvas.getContext("2d").getImageData(Math.round(60 * scale), Math.round(60 * scale), 1, 1).data;
+    resolve({ elapsed: performance.now() - ${shownAt}, on: canvas.classList.contains("on"), rgba: [r, g, b, a] });
+  }, Math.max(0, ${shownAt} + 6000 - performance.now())))`);
+  await island.screenshot("views-greeting-held");
+  assert.ok(seen.elapsed >= 6000, JSON.stringify(seen));
+  assert.equal(seen.on, true, "the greeting is still shown");
+  // The card: #141518 at full opacity.
+  assert.deepEqual(seen.rgba, [0x14, 0x15, 0x18, 255], JSON.stringify(seen));
+  // Leaving the greeting folds it to the pill for the tests that follow.
+  await pointTo(360, 200);
+});
+
 test("a click opens the panel onto the overview: the partner's card, the other partners' pills", async () => {
   // The pill, after the greeting.
   await waitFor(() => page(`document.getElementById("island").style.width === "288px"`), {
@@ -127,6 +156,25 @@ test("a pill picks its partner, whose card opens the chat under that partner's n
   assert.equal(await isOn("#view-prompt"), true);
   assert.equal(await page(`document.getElementById("island").style.width`), "640px");
   await island.screenshot("views-chat");
+});
+
+test("the drop tab shows the drop area inside its dashed rounded frame", async () => {
+  await clickOn("#tab-drop");
+  await waitFor(() => isOn(".view.upload"), { what: "the drop area" });
+  const boxes = await page(`(() => {
+    const box = (el) => { const r = el.getBoundingClientRect(); return { x: r.x, y: r.y, width: r.width, height: r.height }; };
+    const rect = document.querySelector(".drop-frame rect");
+    return { area: box(document.querySelector(".drop-area")), rect: box(rect), dashes: getComputedStyle(rect).strokeDasharray };
+  })()`);
+  // The rect's stroke (1.5 px, centred on its edge) lies just inside the area.
+  const { area, rect } = boxes;
+  assert.ok(area.height > 0, JSON.stringify(boxes));
+  for (const [side, size] of [["width", "x"], ["height", "y"]]) {
+    assert.ok(Math.abs(rect[side] - (area[side] - 1.5)) < 0.5, `the rect's ${side}: ${JSON.stringify(boxes)}`);
+    assert.ok(Math.abs(rect[size] - (area[size] + 0.75)) < 0.5, `the rect's ${size}: ${JSON.stringify(boxes)}`);
+  }
+  assert.equal(boxes.dashes, "6px, 5px");
+  await island.screenshot("views-drop-area");
 });
 
 test("the quick settings save the chosen auto-close time and open the settings window", async () => {

@@ -263,6 +263,7 @@ export class IslandController {
     const inside = inHoverZone(x, y, width, height);
     if (inside && !this.wasInIsland) {
       this.fsm.input("mouseEntered");
+      if (this.fsm.state === "greet") this.greeting.hold();
       this.homeCollapseAt = null;
     } else if (!inside && this.wasInIsland) {
       this.fsm.input("mouseLeft");

@@ -51,9 +51,13 @@ export function buildUpdateSection(state: SettingsPageState, save: () => void): 
   });
   automatic.setAttribute("aria-label", "새 버전 자동 확인");
 
+  // The result follows the buttons, beside them, so that it moves none of
+  // them from under the pointer that pressed "지금 확인".
+  const checkRow = row(`지금 버전 ${state.version}`, check, download, hint);
+  checkRow.classList.add("check-row");
   return section(
     "업데이트",
-    row(`지금 버전 ${state.version}`, hint, check, download),
+    checkRow,
     row("새 버전 자동 확인", automatic),
   );
 }

@@ -14,6 +14,16 @@ export interface SetupAi {
   readonly note?: string;
 }
 
+/**
+ * Copilot's install note for the system the page runs on, as its browser
+ * engine reports it: winget installs it on Windows, npm into ~/.local elsewhere.
+ */
+export function copilotNote(userAgent: string): string {
+  return /\bWindows\b/.test(userAgent)
+    ? "설치할 때 winget과 GitHub의 이용 약관에 동의하게 돼요."
+    : "npm으로 ~/.local에 설치해요. 설치할 때 GitHub의 이용 약관에 동의하게 돼요.";
+}
+
 export const setupAis: readonly SetupAi[] = [
   {
     id: "claude",
@@ -47,7 +57,7 @@ export const setupAis: readonly SetupAi[] = [
     mark: "copilot",
     requirement: "GitHub 계정이면 돼요 (무료 Copilot도 가능)",
     webAllowed: true,
-    note: "설치할 때 winget과 GitHub의 이용 약관에 동의하게 돼요.",
+    note: copilotNote(globalThis.navigator?.userAgent ?? ""),
   },
 ];
 

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { setShellPort } from "../../src/bridge/page-bridge";
 import { fallbackSettings } from "../../src/island/island-state";
-import { cardButtons, connectionLabel, setupAis, statusLine } from "../../src/setup/setup-ais";
+import { cardButtons, connectionLabel, copilotNote, setupAis, statusLine } from "../../src/setup/setup-ais";
 import { drawFrame } from "../../src/setup/setup-bot";
 import { startSetupPage } from "../../src/setup/setup-page";
 import { BotEngine } from "../../src/bot/engine";
@@ -89,6 +89,17 @@ describe("the AIs' cards", () => {
       "사용 안 함",
       "사용 안 함",
     ]);
+  });
+});
+
+describe("Copilot's install note", () => {
+  it("names winget on Windows and the npm install into ~/.local on Linux", () => {
+    const windows = "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 QtWebEngine/6.4.2 Chrome/102.0.5005.177";
+    const linux = "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 QtWebEngine/6.4.2 Chrome/102.0.5005.177";
+    expect(copilotNote(windows)).toBe("설치할 때 winget과 GitHub의 이용 약관에 동의하게 돼요.");
+    expect(copilotNote(linux)).toBe("npm으로 ~/.local에 설치해요. 설치할 때 GitHub의 이용 약관에 동의하게 돼요.");
+    // The card shows the note of the system the page runs on (jsdom's is not Windows).
+    expect(ai("copilot").note).toBe(copilotNote(linux));
   });
 });
 

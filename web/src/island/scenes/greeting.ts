@@ -1,5 +1,6 @@
 // GreetingScene: the start-up greeting. A card fades in, the bot's balls fly
-// together, and after three seconds it all fades out again.
+// together, and after three seconds it all fades out again, unless the
+// pointer holds it: then it stays until the greeting is left.
 
 import { drawBot, fitCanvas, type BotContext } from "../../bot/draw";
 import { span } from "../../bot/easing";
@@ -33,6 +34,7 @@ export class GreetingScene {
   onComplete: () => void = () => {};
   private startedAt: number | null = null;
   private leaveAt: number | null = null;
+  private held = false;
   private completed = false;
   private timer: number | null = null;
 
@@ -41,6 +43,7 @@ export class GreetingScene {
   start(): void {
     this.startedAt = this.clock.now();
     this.leaveAt = null;
+    this.held = false;
     this.cancelTimer();
     this.timer = this.clock.setTimeout(
       () => {
@@ -49,6 +52,15 @@ export class GreetingScene {
       },
       (greetingTimeline.end + COMPLETION_SLACK) * 1000,
     );
+  }
+
+  /**
+   * The pointer holds the greeting, which then lasts until it is left: the
+   * card stays instead of fading at its latest leave time, or else the
+   * island would show an empty panel for the rest of the hold.
+   */
+  hold(): void {
+    this.held = true;
   }
 
   /** Ends the greeting early: it fades out from now and never completes. */
@@ -74,7 +86,8 @@ export class GreetingScene {
 
   /** The fade of everything at elapsed time e: 1 until the leave time, 0 once faded. */
   fade(e: number): number {
-    const leave = Math.min(this.leaveAt ?? Infinity, greetingTimeline.latestLeave);
+    const leave = Math.min(this.leaveAt ?? Infinity, this.held ? Infinity : greetingTimeline.latestLeave);
+    if (leave === Infinity) return 1;
     return 1 - span(e, leave, leave + greetingTimeline.fadeOut);
   }
 

@@ -24,8 +24,8 @@ function dashedFrame(): SVGSVGElement {
   svg.setAttribute("class", "drop-frame");
   svg.setAttribute("aria-hidden", "true");
   const rect = document.createElementNS(SVG_NS, "rect");
-  rect.setAttribute("x", "0.75");
-  rect.setAttribute("y", "0.75");
+  rect.setAttribute("width", "100%");
+  rect.setAttribute("height", "100%");
   rect.setAttribute("rx", "20");
   rect.setAttribute("ry", "20");
   svg.append(rect);

@@ -49,6 +49,24 @@ describe("GreetingScene", () => {
     expect(completions).toEqual([]);
   });
 
+  it("keeps the card while the pointer holds it, and fades it once the greeting is left", () => {
+    clock.advance(1000);
+    scene.hold();
+    for (const e of [3.3, 3.64, 6, 10.9]) expect(scene.fade(e)).toBe(1);
+    const canvas = document.createElement("canvas");
+    clock.advance(2000);
+    scene.draw(canvas);
+    expect(completions).toEqual([3000]);
+    clock.advance(8000);
+    scene.interrupt();
+    expect(scene.fade(11.17)).toBeCloseTo(0.5, 9);
+    expect(scene.fade(11.34)).toBe(0);
+
+    // A new greeting is not held.
+    scene.start();
+    expect(scene.fade(3.64)).toBe(0);
+  });
+
   it("draws on a 640 x 150 canvas at the device pixel ratio limited to 2", () => {
     const canvas = document.createElement("canvas");
     const ratio = window.devicePixelRatio;

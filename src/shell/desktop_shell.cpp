@@ -18,6 +18,7 @@
 namespace orvane {
 
 std::expected<int, std::string> run_desktop_shell(ShellConfig config) {
+  prefer_xwayland();
   if (auto window_system = check_window_system(); !window_system) {
     return std::unexpected(window_system.error());
   }

@@ -28,4 +28,9 @@ std::expected<LaunchRequest, std::string> parse_launch_args(const std::vector<st
 
 bool ends_when_alone(const LaunchRequest& request) { return request.tray_item == "quit"; }
 
+bool wants_xwayland(const std::optional<std::string>& wayland_display,
+                    const std::optional<std::string>& qt_platform) {
+  return wayland_display && !wayland_display->empty() && (!qt_platform || qt_platform->empty());
+}
+
 }  // namespace orvane

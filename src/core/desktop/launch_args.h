@@ -30,4 +30,9 @@ std::expected<LaunchRequest, std::string> parse_launch_args(const std::vector<st
 // nothing to quit; any other request starts the program and then acts.
 bool ends_when_alone(const LaunchRequest& request);
 
+// The island needs X11 (input shapes, the pointer, XDND): a Wayland session
+// runs it on XWayland, unless a Qt platform is chosen by name.
+bool wants_xwayland(const std::optional<std::string>& wayland_display,
+                    const std::optional<std::string>& qt_platform);
+
 }  // namespace orvane

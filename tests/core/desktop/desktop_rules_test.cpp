@@ -162,6 +162,23 @@ TEST(LaunchArgs, TrayItemsAndErrors) {
   }
 }
 
+TEST(LaunchArgs, XWaylandOnlyOnWaylandWithoutAChosenPlatform) {
+  using Text = std::optional<std::string>;
+  const struct {
+    Text wayland;
+    Text platform;
+    bool expected;
+  } cases[] = {
+      {"wayland-0", std::nullopt, true},   {"wayland-0", "", true},
+      {"wayland-0", "wayland", false},     {"wayland-0", "xcb", false},
+      {std::nullopt, std::nullopt, false}, {"", std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(wants_xwayland(c.wayland, c.platform), c.expected)
+        << c.wayland.value_or("(unset)") << " " << c.platform.value_or("(unset)");
+  }
+}
+
 // The installed menu entry's actions are the tray's items, by id and text.
 TEST(LaunchArgs, TheMenuEntryOffersEachTrayItemWithTheTraysText) {
   std::ifstream file(std::string(ORVANE_TEST_DATA) + "/../../src/app/orvane.desktop");

@@ -10,6 +10,7 @@
 #include "commands/command_context.h"
 #include "commands/dispatch.h"
 #include "core/desktop/app_context.h"
+#include "core/desktop/launch_args.h"
 #include "core/desktop/second_instance.h"
 #include "core/desktop/setup_hook.h"
 #include "core/desktop/tray_menu.h"
@@ -26,6 +27,7 @@ namespace orvane {
 namespace {
 
 constexpr int FATAL_EXIT = 101;
+constexpr int USAGE_EXIT = 2;
 
 [[noreturn]] void fatal(const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
@@ -35,7 +37,13 @@ constexpr int FATAL_EXIT = 101;
 
 }  // namespace
 
-int run() {
+int run(const std::vector<std::string>& args) {
+  // A bad command line is one line on standard error and nothing else.
+  const auto request = parse_launch_args(args);
+  if (!request) {
+    std::fprintf(stderr, "orvane: %s\n", request.error().c_str());
+    return USAGE_EXIT;
+  }
   // The system's adapters, kept until the process ends.
   const TestAddresses addresses = test_addresses();
   const Platform platform = make_platform([](std::string_view name) { return find_on_path(name); },
@@ -68,14 +76,27 @@ int run() {
   std::optional<IntegrationContext> integrations;
   std::optional<CommandContext> command_context;
   CommandHandler dispatch;
-  config.commands = [&dispatch](CommandCall call, ReplyFn reply) {
+  TrayMenuHandler click_tray;
+  StartTrayClick start_click(request->tray_item);
+  config.commands = [&dispatch, &click_tray, &start_click, &command_context](CommandCall call,
+                                                                             ReplyFn reply) {
     if (!dispatch) {
       reply(std::unexpected<std::string>("Orvane is still starting"));
       return;
     }
+    const auto item = start_click.take_after(call);
     dispatch(std::move(call), std::move(reply));
+    // Posted after the reply, so that the page listens when it arrives.
+    if (item && click_tray) {
+      command_context->shell.post_to_main([&click_tray, id = *item] { click_tray(id); });
+    }
   };
-  config.on_second_instance = [](Shell& shell) { on_second_instance(shell); };
+  config.tray_item = request->tray_item;
+  config.end_when_alone = ends_when_alone(*request);
+  config.on_second_instance = [&click_tray](Shell& shell,
+                                            const std::optional<std::string>& tray_item) {
+    on_second_instance(shell, tray_item, click_tray);
+  };
   config.setup = [&](Shell& shell) {
     updates.emplace(UpdateApp{shell, launcher, http, latest,
                               addresses.update_feed.value_or(update_feed_url())});
@@ -88,9 +109,10 @@ int run() {
                                            *updates});
     dispatch = make_command_handler(*command_context, builtin_command_table());
     SetupHooks hooks;
-    hooks.on_tray_menu = [&shell, &launcher, &tray_actions](const std::string& id) {
+    click_tray = [&shell, &launcher, &tray_actions](const std::string& id) {
       on_tray_menu(shell, launcher, tray_actions, id);
     };
+    hooks.on_tray_menu = click_tray;
     // On Linux the island webview takes file drops itself: there is no
     // drop target to register again at each press.
     hooks.start_island_watcher = [&shell, &shared,

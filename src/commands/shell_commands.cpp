@@ -2,6 +2,7 @@
 
 #include "core/desktop/identity.h"
 #include "core/desktop/window_ops.h"
+#include "core/island/island_shape.h"
 #include "core/island/placement.h"
 #include "core/system/log.h"
 
@@ -82,15 +83,19 @@ void set_collapsed(CommandContext& context, bool collapsed) {
   IslandControl& island = *context.shared.island;
   island.collapsed.store(collapsed);
   place_island(context.shell, screen, collapsed);
-  if (context.shell.has_window(ISLAND_LABEL)) {
+  island.click_through.store(false);
+  island.whole_window_input.store(false);
+  if (context.shell.has_window_shapes()) {
+    update_island_shape(context.shell, island);
+  } else if (context.shell.has_window(ISLAND_LABEL)) {
     (void)context.shell.set_ignore_cursor_events(ISLAND_LABEL, false);
   }
-  island.click_through.store(false);
   set_island_active(island, !collapsed);
 }
 
 void set_island_rect(CommandContext& context, double x, double y, double width, double height) {
   store_island_rect(*context.shared.island, x, y, width, height);
+  update_island_shape(context.shell, *context.shared.island);
 }
 
 void focus_window(CommandContext& context, bool focused) {

@@ -18,6 +18,7 @@
 namespace orvane {
 
 std::expected<int, std::string> run_desktop_shell(ShellConfig config) {
+  prefer_xwayland();
   if (auto window_system = check_window_system(); !window_system) {
     return std::unexpected(window_system.error());
   }
@@ -35,11 +36,12 @@ std::expected<int, std::string> run_desktop_shell(ShellConfig config) {
 
   // Single instance: a later start hands over and ends before showing anything.
   SingleInstance instance{std::string(APP_IDENTIFIER)};
-  if (instance.start() == SingleInstance::Role::HandedOver) return 0;
+  if (instance.start(config.tray_item) == SingleInstance::Role::HandedOver) return 0;
+  if (config.end_when_alone) return 0;
 
   QtShell shell(config.context, &config.commands, &app);
-  instance.on_second_start([&] {
-    if (config.on_second_instance) config.on_second_instance(shell);
+  instance.on_second_start([&](const std::optional<std::string>& tray_item) {
+    if (config.on_second_instance) config.on_second_instance(shell, tray_item);
   });
   if (auto island = shell.create_configured_window(config.context.island); !island) {
     return std::unexpected("island window: " + island.error());

@@ -2,6 +2,7 @@
 
 #include <expected>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "core/desktop/app_context.h"
@@ -18,8 +19,13 @@ struct ShellConfig {
   CommandHandler commands;
   // Runs once, after the island window exists; an error stops the program.
   std::function<Status(Shell&)> setup;
-  // Runs in the running instance when the program is started again.
-  std::function<void(Shell&)> on_second_instance;
+  // This start's tray item (`--tray`), handed to the running instance.
+  std::optional<std::string> tray_item;
+  // With no instance running, the start ends at once with 0.
+  bool end_when_alone = false;
+  // Runs in the running instance when the program is started again, with
+  // that start's tray item.
+  std::function<void(Shell&, const std::optional<std::string>& tray_item)> on_second_instance;
   // Runs once the event loop has ended, before the windows close: what uses
   // the windows from other threads stops here. The shell itself stays until
   // the process ends.

@@ -17,6 +17,9 @@ Status set_input_passthrough(QWindow& window, bool pass_through);
 // Whether the window system Qt is about to use can be reached: Qt itself
 // aborts when it cannot. Before the application object exists.
 Status check_window_system();
+// On a Wayland session, Qt's X11 platform (XWayland) unless one is chosen by
+// name; one log line says so. Before the application object exists.
+void prefer_xwayland();
 Status set_skip_taskbar(QWindow& window);
 
 // The pointer and its left button on a connection of its own, so that any

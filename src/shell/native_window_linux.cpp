@@ -1,5 +1,8 @@
 #include <QGuiApplication>
 
+#include "core/desktop/launch_args.h"
+#include "core/system/environment.h"
+#include "core/system/log.h"
 #include "shell/native_window.h"
 
 // Xlib last: its macros clash with Qt and with our own names.
@@ -31,6 +34,12 @@ struct OwnedDisplay {
 };
 
 }  // namespace
+
+void prefer_xwayland() {
+  if (!wants_xwayland(env_var("WAYLAND_DISPLAY"), env_var("QT_QPA_PLATFORM"))) return;
+  set_env_var("QT_QPA_PLATFORM", "xcb");
+  write_log_str("display: a Wayland session; the island runs on XWayland (QT_QPA_PLATFORM=xcb)");
+}
 
 Status check_window_system() {
   // Another platform plugin chosen by name (offscreen, say) is Qt's to check.

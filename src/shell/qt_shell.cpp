@@ -201,6 +201,15 @@ Status QtShell::set_ignore_cursor_events(std::string_view label, bool ignore) {
   });
 }
 
+bool QtShell::has_window_shapes() { return shapes_.available(); }
+
+Status QtShell::set_window_shape(std::string_view label, const WindowShape& shape) {
+  return with_window(label, [this, label, &shape](WebWindow& window) -> Status {
+    window.winId();
+    return shapes_.set(label, *window.windowHandle(), shape);
+  });
+}
+
 Status QtShell::set_focusable(std::string_view label, bool focusable) {
   return with_window(label, [focusable](WebWindow& window) -> Status {
     window.winId();

@@ -22,6 +22,7 @@
 #include "shell/web_window.h"
 #include "shell/window_factory.h"
 #include "shell/window_geometry.h"
+#include "shell/window_shapes.h"
 
 namespace orvane {
 
@@ -59,6 +60,8 @@ class QtShell final : public Shell {
   Status set_position(std::string_view label, PhysicalPosition position) override;
   Status set_always_on_top(std::string_view label, bool on_top) override;
   Status set_ignore_cursor_events(std::string_view label, bool ignore) override;
+  bool has_window_shapes() override;
+  Status set_window_shape(std::string_view label, const WindowShape& shape) override;
   Status set_focusable(std::string_view label, bool focusable) override;
   Status show(std::string_view label) override;
   Status hide(std::string_view label) override;
@@ -97,6 +100,7 @@ class QtShell final : public Shell {
   QThread* main_thread_ = QThread::currentThread();
   GeometryCopies geometry_;
   DisplayList displays_;
+  WindowShapes shapes_;
 
   // Declared before the windows so that the pages go first.
   WindowFactory factory_;

@@ -1,6 +1,7 @@
 #include "shell/single_instance.h"
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include <QCoreApplication>
@@ -21,12 +22,21 @@ namespace {
 // listen: it takes the lock a moment before its socket is up.
 constexpr auto HAND_OVER_DEADLINE = std::chrono::seconds(10);
 constexpr auto RETRY_PAUSE = std::chrono::milliseconds(50);
+// A start's message: its arguments, its folder and a tray item.
+constexpr qsizetype MAX_MESSAGE_BYTES = 64 * 1024;
+
+std::optional<std::string> handed_tray_item(const QByteArray& message) {
+  if (message.size() > MAX_MESSAGE_BYTES) return std::nullopt;
+  const QJsonValue tray = QJsonDocument::fromJson(message).object().value("tray");
+  if (!tray.isString()) return std::nullopt;
+  return utf8(tray.toString());
+}
 
 }  // namespace
 
 SingleInstance::SingleInstance(std::string identifier) : identifier_(std::move(identifier)) {}
 
-SingleInstance::Role SingleInstance::start() {
+SingleInstance::Role SingleInstance::start(const std::optional<std::string>& tray_item) {
   const auto folder = private_instance_folder();
   if (!folder) {
     write_log("single instance: " + folder.error());
@@ -53,10 +63,11 @@ SingleInstance::Role SingleInstance::start() {
         write_log("single instance: the socket's owner is another user");
         return Role::Alone;
       }
-      // What is handed over is never used; the running instance only learns
-      // that the program was started again.
-      const QJsonObject message{{"args", QJsonArray::fromStringList(QCoreApplication::arguments())},
-                                {"cwd", QDir::currentPath()}};
+      // Of what is handed over only the tray item is used; else the running
+      // instance only learns that the program was started again.
+      QJsonObject message{{"args", QJsonArray::fromStringList(QCoreApplication::arguments())},
+                          {"cwd", QDir::currentPath()}};
+      if (tray_item) message.insert("tray", qstring(*tray_item));
       socket.write(QJsonDocument(message).toJson(QJsonDocument::Compact));
       socket.waitForBytesWritten(1000);
       socket.disconnectFromServer();
@@ -94,8 +105,16 @@ void SingleInstance::accept_connections() {
         socket->abort();
         continue;
       }
-      connect(socket, &QLocalSocket::readyRead, socket, [socket] { socket->readAll(); });
-      if (on_second_start_) on_second_start_();
+      // The message ends when the other start disconnects.
+      auto received = std::make_shared<QByteArray>();
+      connect(socket, &QLocalSocket::readyRead, socket, [socket, received] {
+        received->append(socket->readAll());
+        if (received->size() > MAX_MESSAGE_BYTES) socket->abort();
+      });
+      connect(socket, &QLocalSocket::disconnected, this, [this, socket, received] {
+        received->append(socket->readAll());
+        if (on_second_start_) on_second_start_(handed_tray_item(*received));
+      });
     }
   });
 }

@@ -26,11 +26,14 @@ class SingleInstance final : public QObject {
     HandedOver,  // another instance took this start's arguments: end with 0
     Alone,       // single instance is unavailable (a log line says why): run anyway
   };
-  // Becomes the running instance, or hands this start's arguments and
-  // working folder to the running one, but only when it runs as this user.
-  Role start();
-  // Each later start calls back on the main thread, once the event loop runs.
-  void on_second_start(std::function<void()> callback) { on_second_start_ = std::move(callback); }
+  // Becomes the running instance, or hands this start's arguments, working
+  // folder and tray item to the running one, but only when it runs as this
+  // user.
+  Role start(const std::optional<std::string>& tray_item);
+  // Each later start calls back on the main thread, once the event loop runs,
+  // with the tray item it handed over.
+  using SecondStart = std::function<void(const std::optional<std::string>& tray_item)>;
+  void on_second_start(SecondStart callback) { on_second_start_ = std::move(callback); }
 
  private:
   Role become_running();
@@ -41,7 +44,7 @@ class SingleInstance final : public QObject {
   std::string lock_path_;
   std::optional<InstanceLock> lock_;
   QLocalServer server_;
-  std::function<void()> on_second_start_;
+  SecondStart on_second_start_;
 };
 
 }  // namespace orvane

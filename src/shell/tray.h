@@ -8,13 +8,15 @@
 #include <QMenu>
 #include <QObject>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include "core/ports/shell.h"
 
 namespace orvane {
 
 // The tray icon and its menu, built from the menu model. Where the desktop
-// has no tray area the model and the menu are still kept. Main thread.
+// has no tray area the model and the menu are still kept, and the icon shows
+// once a tray area appears. Main thread.
 class Tray final : public QObject {
   Q_OBJECT
  public:
@@ -29,8 +31,12 @@ class Tray final : public QObject {
   const QMenu* menu() const { return menu_.get(); }
 
  private:
+  void show_once_available();
+
   std::string id_;
   QSystemTrayIcon icon_;
+  // Qt tells no one when a tray area appears: asked again now and then.
+  QTimer tray_check_;
   std::unique_ptr<QMenu> menu_;
   std::vector<TrayMenuEntry> entries_;
   TrayMenuHandler on_menu_;

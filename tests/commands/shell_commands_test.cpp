@@ -7,6 +7,7 @@
 
 #include "command_fixture.h"
 #include "core/desktop/links.h"
+#include "core/island/island_shape.h"
 #include "core/island/placement.h"
 #include "core/text/json_text.h"
 
@@ -166,6 +167,31 @@ TEST_F(CommandFixture, IslandRectIsStoredUnchanged) {
   call("set_island_rect", {{"x", -12.5}, {"y", 0}, {"width", 0}, {"height", -1}});
   std::lock_guard guard(shared.island->rect_lock);
   EXPECT_EQ(shared.island->rect, (IslandRect{-12.5, 0, 0, -1}));
+}
+
+// Where the window system has shapes, the island's shape follows every
+// rectangle and fold, and click-through is never switched.
+TEST_F(CommandFixture, WithWindowShapesTheIslandShapeFollowsTheRectAndTheFold) {
+  shell.window_shapes = true;
+  shell.windows["island"].scale = 2.0;
+  shared.island->collapsed.store(false);
+  call("set_island_rect", {{"x", 40}, {"y", 0}, {"width", 640}, {"height", 160}});
+  const IslandRect rect{40, 0, 640, 160};
+  EXPECT_EQ(shell.windows["island"].shape, island_window_shape(rect, false, false, 2.0));
+
+  shared.island->whole_window_input.store(true);
+  call("set_collapsed", {{"collapsed", true}});
+  EXPECT_EQ(shell.windows["island"].shape, WindowShape{});
+  EXPECT_FALSE(shared.island->whole_window_input.load());
+  call("set_collapsed", {{"collapsed", false}});
+  EXPECT_EQ(shell.windows["island"].shape, island_window_shape(rect, false, false, 2.0));
+  for (const std::string& c : shell.calls) EXPECT_FALSE(c.contains("ignore_cursor")) << c;
+
+  // Without shapes nothing is asked for.
+  shell.window_shapes = false;
+  shell.windows["island"].shape.reset();
+  call("set_island_rect", {{"x", 0}, {"y", 0}, {"width", 10}, {"height", 10}});
+  EXPECT_FALSE(shell.windows["island"].shape.has_value());
 }
 
 TEST_F(CommandFixture, FocusWindowChangesOnlyTheNoActivateStyle) {

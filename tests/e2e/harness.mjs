@@ -15,6 +15,7 @@
 //   await island.evaluate(recordCommands(["set_collapsed"]));    // window.__commands: [name, args] sent
 //   await island.screenshot("island-pill");        // build/e2e-shots/island-pill.png
 //   app.log();                                     // the program's orvane.log
+//   await session.runToExit({ args: ["--tray", "quit"] }); // {code, output} of a start that ends by itself
 //   await app.control("menu");                     // the test-build control socket (tray menu)
 //   await session.close();                         // stops everything and removes the folders
 //
@@ -376,11 +377,11 @@ class Session {
   }
 
   /** Starts the program; resolves once its debugging endpoint answers. */
-  async launch({ env = {} } = {}) {
+  async launch({ env = {}, args = [] } = {}) {
     const port = await freePort();
     const program = process.env.ORVANE_PROGRAM;
     if (!program) throw new Error("ORVANE_PROGRAM is not set");
-    const child = spawn(program, [], {
+    const child = spawn(program, args, {
       env: this.environment({ QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`, ...env }),
       stdio: ["ignore", "pipe", "pipe"],
       detached: true,
@@ -398,19 +399,23 @@ class Session {
   }
 
   /** Starts the program and waits for it to end by itself; gives its exit code and output. */
-  async runToExit({ timeout = 30000, env = {} } = {}) {
-    const child = spawn(process.env.ORVANE_PROGRAM, [], {
+  async runToExit({ timeout = 30000, env = {}, args = [] } = {}) {
+    const child = spawn(process.env.ORVANE_PROGRAM, args, {
       env: this.environment({ QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${await freePort()}`, ...env }),
       stdio: ["ignore", "pipe", "pipe"],
       detached: true,
     });
     let output = "";
+    let stderr = "";
     child.stdout.on("data", (chunk) => (output += chunk));
-    child.stderr.on("data", (chunk) => (output += chunk));
+    child.stderr.on("data", (chunk) => {
+      output += chunk;
+      stderr += chunk;
+    });
     const timer = setTimeout(() => stopGroup(child), timeout);
     const code = await exited(child);
     clearTimeout(timer);
-    return { code, output };
+    return { code, output, stderr };
   }
 
   /** Starts a long-running X client on the session's display; stopped with the session. */

@@ -31,6 +31,8 @@ class FakeShell : public Shell {
     bool focusable = true;
     bool on_top = false;
     bool ignore_cursor = false;
+    // The last shape set, none before the first.
+    std::optional<WindowShape> shape;
     std::string title;
     std::string url;
     std::optional<WindowSpec> spec;
@@ -45,6 +47,8 @@ class FakeShell : public Shell {
   bool displays_fail = false;
   std::optional<PointerPosition> pointer;
   bool button_down = false;
+  // A window system that routes the pointer by window shapes (X11).
+  bool window_shapes = false;
   // Reads of the pointer or the button (one query each).
   int pointer_queries = 0;
   std::map<std::string, FakeWindow, std::less<>> windows;
@@ -150,6 +154,17 @@ class FakeShell : public Shell {
   Status set_always_on_top(std::string_view label, bool on) override {
     return change(label, std::string("set_always_on_top ") + (on ? "true" : "false"),
                   [&](FakeWindow& w) { w.on_top = on; });
+  }
+  bool has_window_shapes() override {
+    std::lock_guard guard(lock_);
+    return window_shapes;
+  }
+  Status set_window_shape(std::string_view label, const WindowShape& shape) override {
+    {
+      std::lock_guard guard(lock_);
+      if (!window_shapes) return fail("this window system has no window shapes");
+    }
+    return change(label, "set_window_shape", [&](FakeWindow& w) { w.shape = shape; });
   }
   Status set_ignore_cursor_events(std::string_view label, bool ignore) override {
     return change(label, std::string("set_ignore_cursor_events ") + (ignore ? "true" : "false"),

@@ -4,6 +4,7 @@
 #include "core/desktop/identity.h"
 #include "core/desktop/tray_menu.h"
 #include "core/desktop/window_ops.h"
+#include "core/island/island_shape.h"
 #include "core/island/placement.h"
 #include "core/system/log.h"
 
@@ -63,6 +64,8 @@ Status setup_app(Shell& shell, Autostart& autostart, const SetupStart& start,
     (void)shell.show(ISLAND_LABEL);
   }
   start.island->collapsed.store(false);
+  // Until the page reports its island, the window shows nothing and takes no click.
+  update_island_shape(shell, *start.island);
   set_island_active(*start.island, true);
   if (hooks.start_island_watcher) hooks.start_island_watcher(start.island);
   write_log("--- " + std::string(PRODUCT_NAME) + " " + std::string(APP_VERSION) + " started ---");

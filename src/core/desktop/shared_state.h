@@ -30,6 +30,10 @@ struct IslandControl {
   bool active = false;  // guarded by active_lock
   std::atomic<bool> collapsed{true};
   std::atomic<bool> click_through{false};
+  // Where the shell routes clicks by shape: a button held over the window
+  // (a drag from another program) widens the input shape to the whole window,
+  // so that the drop can land on it.
+  std::atomic<bool> whole_window_input{false};
 };
 
 // The shell's state lent to commands: the live settings, the island control

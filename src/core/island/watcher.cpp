@@ -8,6 +8,7 @@
 
 #include "core/desktop/identity.h"
 #include "core/desktop/window_ops.h"
+#include "core/island/island_shape.h"
 #include "core/island/placement.h"
 #include "core/system/log.h"
 
@@ -84,6 +85,15 @@ void switch_click_through(Shell& shell, IslandControl& control, bool ignore) {
   });
 }
 
+// Where the shell routes clicks by shape, the island's input shape follows the
+// flag on the main thread; a fold in between has reset it.
+void widen_input_shape(Shell& shell, IslandControl& control) {
+  shell.post_to_main([&shell, &control] {
+    if (control.collapsed.load()) return;
+    update_island_shape(shell, control);
+  });
+}
+
 // The island window as far as the shell can say: nothing without the window
 // or its position; the scale 1.0 and the size 720 x 320 when those are
 // unknown. The geometry comes from one query where the shell can answer it.
@@ -144,16 +154,23 @@ void watch_window(const IslandWatch& watch, WatcherState& state) {
 
   bool hover = inside(island_rect(control), x, y, HOVER_MARGIN);
   const bool down_at_move = pointer->left_button;
+  bool held_over_window = false;
   if (down_at_move) {
     if (!state.button_at_movement && watch.register_drop_target) {
       shell.post_to_main(watch.register_drop_target);
     }
     // While the button is held (a drag from another program, say) the whole
     // window catches the mouse, so that the drop can land on it.
-    if (0 <= x && x <= width && 0 <= y && y <= height) hover = true;
+    held_over_window = 0 <= x && x <= width && 0 <= y && y <= height;
+    if (held_over_window) hover = true;
   }
 
-  if (control.click_through.load() == hover) {
+  if (shell.has_window_shapes()) {
+    // The input shape routes each click already; only a held drag widens it.
+    if (control.whole_window_input.exchange(held_over_window) != held_over_window) {
+      widen_input_shape(shell, control);
+    }
+  } else if (control.click_through.load() == hover) {
     control.click_through.store(!hover);
     switch_click_through(shell, control, !hover);
   }

@@ -66,6 +66,24 @@ struct WindowGeometry {
   bool operator==(const WindowGeometry&) const = default;
 };
 
+// A rectangle of a window's shape, in physical pixels from the window's
+// top-left corner.
+struct ShapeRect {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  bool operator==(const ShapeRect&) const = default;
+};
+
+// Where a window is seen and where it takes the pointer; none is the whole
+// window, an empty list nowhere.
+struct WindowShape {
+  std::optional<std::vector<ShapeRect>> visible;
+  std::optional<std::vector<ShapeRect>> input;
+  bool operator==(const WindowShape&) const = default;
+};
+
 struct TrayMenuEntry {
   enum class Kind { Item, Separator };
   Kind kind = Kind::Item;
@@ -168,6 +186,18 @@ class Shell {
   virtual Status set_always_on_top(std::string_view label, bool on_top) = 0;
   // Lets clicks pass through the window to what lies behind it.
   virtual Status set_ignore_cursor_events(std::string_view label, bool ignore) = 0;
+  // Whether the window system routes the pointer by each window's own input
+  // shape (X11): the island then takes clicks through set_window_shape, with
+  // no switching of click-through. Any thread.
+  virtual bool has_window_shapes() { return false; }
+  // The window's input shape, and its visible shape where the window system
+  // cannot show the window's transparency (no compositing manager): there
+  // the shell applies it, and drops it again while a manager runs.
+  virtual Status set_window_shape(std::string_view label, const WindowShape& shape) {
+    (void)label;
+    (void)shape;
+    return fail("this window system has no window shapes");
+  }
   // Whether the window may take the keyboard focus (the no-activate style).
   virtual Status set_focusable(std::string_view label, bool focusable) = 0;
   virtual Status show(std::string_view label) = 0;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/island/island_shape.h"
 #include "core/island/placement.h"
 #include "fakes/fake_shell.h"
 #include "support/temp_env.h"
@@ -189,6 +190,51 @@ TEST_F(Watcher, AFoldDuringATickLeavesTheStripTakingThePointer) {
   point_at(101, 300);  // the next movement decides again
   tick();
   EXPECT_TRUE(shell.windows["island"].ignore_cursor);
+}
+
+// Where the window system routes clicks by the input shape, hover never
+// switches click-through: the shape already takes the zone and lets the rest
+// through. Only a drag held over the window widens the input to all of it,
+// and a fold in between leaves the strip's own shape alone.
+TEST_F(Watcher, WithWindowShapesOnlyAHeldDragWidensTheInput) {
+  shell.window_shapes = true;
+  const auto input = [&] { return shell.windows["island"].shape.value_or(WindowShape{}).input; };
+  for (const auto& [x, y] : {std::pair{500.0, 300.0}, {150.0, 30.0}, {500.0, 300.0}}) {
+    point_at(x, y);
+    tick();
+  }
+  EXPECT_EQ(count("cursor"), 3u);
+  EXPECT_FALSE(shell.windows["island"].shape.has_value());
+  EXPECT_FALSE(control.click_through.load());
+  for (const std::string& call : shell.calls) EXPECT_FALSE(call.contains("ignore_cursor"));
+
+  shell.button_down = true;
+  point_at(600, 200);
+  tick();
+  ASSERT_TRUE(shell.windows["island"].shape.has_value());
+  EXPECT_EQ(input(), std::nullopt);
+  EXPECT_TRUE(control.whole_window_input.load());
+  const auto shapes_set = [&] {
+    return std::count(shell.calls.begin(), shell.calls.end(), "island set_window_shape");
+  };
+  EXPECT_EQ(shapes_set(), 1);
+  point_at(610, 200);  // still held: nothing changes
+  tick();
+  EXPECT_EQ(shapes_set(), 1);
+
+  shell.button_down = false;
+  point_at(620, 200);
+  tick();
+  EXPECT_EQ(input(), island_hover_rects({100, 10, 200, 40}, 1));
+
+  // A drag decided before a fold runs after it: the strip keeps its shape.
+  shell.button_down = true;
+  point_at(630, 200);
+  watch_island_tick(watch, state, sleeper);
+  shell.windows["island"].shape.reset();
+  control.collapsed = true;
+  shell.run_posted();
+  EXPECT_FALSE(shell.windows["island"].shape.has_value());
 }
 
 TEST_F(Watcher, CursorOnlyAfterAMoveOfOneLogicalPixel) {

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+
+#include <QAbstractNativeEventFilter>
+#include <QPointer>
+#include <QWindow>
+
+#include "core/ports/shell.h"
+#include "core/result.h"
+
+namespace orvane {
+
+// Windows' shapes on the window system: the input shape always, the visible
+// shape only while no compositing manager runs (without one, a translucent
+// window's clear parts show black), and again whenever a manager starts or
+// stops. A window takes input only inside what it shows, so while it is cut
+// to its visible shape an invisible window just below it takes the rest of
+// its input shape, and follows it. Main thread.
+class WindowShapes final : public QAbstractNativeEventFilter {
+ public:
+  // After the application object exists.
+  WindowShapes();
+  ~WindowShapes() override;
+  WindowShapes(const WindowShapes&) = delete;
+  WindowShapes& operator=(const WindowShapes&) = delete;
+
+  // Whether the window system has shapes; fixed at construction. Any thread.
+  bool available() const { return available_; }
+  Status set(std::string_view label, QWindow& window, const WindowShape& shape);
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
+
+ private:
+  struct Kept {
+    QPointer<QWindow> window;
+    WindowShape shape;
+    unsigned long catcher = 0;  // the input-only window below it, once made
+  };
+  void apply(Kept& kept);
+  void place_catcher(Kept& kept);
+  void follow_compositing();
+
+  bool available_ = false;
+  bool compositing_ = false;
+  int selection_event_ = -1;  // the XFixes selection-owner event, or none
+  std::map<std::string, Kept, std::less<>> kept_;
+};
+
+}  // namespace orvane

@@ -1,0 +1,252 @@
+// The island on a plain X desktop as the X server shows it: a coloured window
+// below the island shows around the pill with and without a compositing
+// manager; clicks reach the right window at once after the pointer arrives or
+// leaves; and the menu entry's tray items (`orvane --tray <id>`) reach the
+// running program.
+import assert from "node:assert/strict";
+import { execFile } from "node:child_process";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { promisify } from "node:util";
+import { after, describe, test } from "node:test";
+
+import { recordCommands, recordEvents, startSession, waitFor } from "./harness.mjs";
+
+const run = promisify(execFile);
+const SHOTS = fileURLToPath(new URL("../../build/e2e-shots/", import.meta.url));
+
+// The island window's top-left corner on the 1920 x 1080 screen, and the pill
+// in window coordinates.
+const ORIGIN = { x: 600, y: 0 };
+const PILL = { x: 216, y: 0, width: 288, height: 32 };
+// The colour of the window below the island (the drag helper's).
+const BELOW = [40, 90, 160];
+
+const sessions = [];
+after(async () => {
+  for (const session of sessions) await session.close();
+});
+
+async function startIsland({ compositor }) {
+  const session = await startSession();
+  sessions.push(session);
+  const folder = join(session.folders.roaming, "Orvane");
+  mkdirSync(folder, { recursive: true });
+  writeFileSync(
+    join(folder, "settings.json"),
+    JSON.stringify({
+      soundEnabled: false,
+      soundVolume: 0.12,
+      autoCloseInterval: 60,
+      absenceInterval: 180,
+      activeIntegrations: [],
+      screen: "primary",
+      autostart: false,
+      setupDone: true,
+    }),
+  );
+  let picom = null;
+  if (compositor) {
+    picom = session.start("picom", "--backend", "xrender", "--config", "/dev/null");
+    // Its selection window appears once it owns the compositing selection.
+    await waitFor(async () => /"picom"|"xcompmgr"/i.test(await session.x("xwininfo", "-root", "-tree")), {
+      what: "picom running",
+    });
+  }
+  // A coloured window under the whole island, mapped before it.
+  const below = session.start(process.env.ORVANE_DRAG_SOURCE, "500", "0", "920", "400", "/dev/null");
+  await waitFor(() => below.output().includes("ready"), { what: "the window below" });
+  const app = await session.launch();
+  const island = await app.page("/index.html");
+  await island.evaluate(recordCommands(["set_island_rect", "set_collapsed"]));
+  const islandId = await waitFor(async () => {
+    const ids = (await session.x("xdotool", "search", "--onlyvisible", "--name", "^Orvane$")).split("\n");
+    for (const id of ids.filter(Boolean)) {
+      if (/Width: 720\s+Height: 320/.test(await session.x("xwininfo", "-id", id))) return id;
+    }
+    return null;
+  }, { what: "the island window" });
+  return { session, app, island, islandId, picom };
+}
+
+const islandShape = (island) =>
+  island.evaluate(`(() => {
+    const s = document.getElementById("island").style;
+    return { width: parseFloat(s.width), height: parseFloat(s.height) };
+  })()`);
+const lastRect = async (island) =>
+  (await island.evaluate(`window.__commands.filter(([c]) => c === "set_island_rect").map(([, a]) => a)`)).at(-1);
+
+async function waitForPill(island) {
+  await waitFor(async () => {
+    const { width, height } = await islandShape(island);
+    const rect = await lastRect(island);
+    return width === PILL.width && height === PILL.height && rect && Math.abs(rect.width - PILL.width) <= 0.5;
+  }, { timeout: 30000, what: "the pill" });
+}
+
+// The root window as the X server shows it, saved under build/e2e-shots/,
+// with a reader of its pixels.
+async function rootShot(session, name) {
+  mkdirSync(SHOTS, { recursive: true });
+  const file = join(SHOTS, `${name}.png`);
+  await session.x("import", "-window", "root", file);
+  const { stdout } = await run("convert", [file, "-depth", "8", "rgb:-"], {
+    encoding: "buffer",
+    maxBuffer: 16 * 1024 * 1024,
+  });
+  return (x, y) => {
+    const at = (y * 1920 + x) * 3;
+    return [stdout[at], stdout[at + 1], stdout[at + 2]];
+  };
+}
+
+const close = (a, b) => a.every((v, i) => Math.abs(v - b[i]) <= 24);
+const dark = (pixel) => pixel.every((v) => v <= 40);
+
+// Outside the pill the window below shows; inside it the black island.
+function assertPillOverBelow(pixel, what) {
+  const left = ORIGIN.x + PILL.x;
+  const outside = [
+    [ORIGIN.x + 20, 20], // the window's left part
+    [960, 200], // below the pill
+    [left - 15, 16], // beside it
+    [left + PILL.width + 15, 16],
+    [left + 1, PILL.height - 1], // the rounded bottom corners
+    [left + PILL.width - 2, PILL.height - 1],
+  ];
+  for (const [x, y] of outside) {
+    assert.ok(close(pixel(x, y), BELOW), `${what}: (${x}, ${y}) shows ${pixel(x, y)}, not the window below`);
+  }
+  for (const [x, y] of [[left + 140, 2], [left + 100, 30], [left + 2, 2], [left + PILL.width - 3, 2]]) {
+    assert.ok(dark(pixel(x, y)), `${what}: (${x}, ${y}) shows ${pixel(x, y)}, not the pill`);
+  }
+}
+
+describe("without a compositing manager", () => {
+  let s;
+
+  test("the window below shows around the pill, and the pill inside it", async () => {
+    s = await startIsland({ compositor: false });
+    assert.match(s.app.log(), /no compositing manager; the island is shaped/);
+    await waitForPill(s.island);
+    assertPillOverBelow(await rootShot(s.session, "desktop-pill-no-compositor"), "no compositor");
+  });
+
+  test("a click 15 px beside the pill at once after leaving its hover zone reaches the window below", async () => {
+    const { session, islandId } = s;
+    const below = session.start("stdbuf", "-oL", "xev", "-name", "click-below", "-geometry", "720x400+600+0",
+      "-event", "button");
+    const belowId = await waitFor(async () => {
+      const ids = (await session.x("xdotool", "search", "--onlyvisible", "--name", "^click-below$")).trim();
+      return ids.split("\n")[0] || null;
+    }, { what: "the window that reports clicks" });
+    // No window manager: the island goes back on top by hand.
+    await session.x("xdotool", "windowraise", islandId);
+    await waitFor(async () => {
+      const tree = await session.x("xwininfo", "-root", "-children");
+      const order = [...tree.matchAll(/^\s+(0x[0-9a-f]+)/gm)].map((m) => Number(m[1]));
+      const at = order.indexOf(Number(islandId));
+      return at >= 0 && at < order.indexOf(Number(belowId));
+    }, { what: "the island above the window that reports clicks" });
+
+    const left = ORIGIN.x + PILL.x;
+    // Inside the hover zone until the page has heard of it, so the island
+    // takes the pointer; then out and a click in one go.
+    await s.island.evaluate(recordEvents(["cursor"]));
+    await session.x("xdotool", "mousemove", String(left - 5), "16");
+    await waitFor(
+      () => s.island.evaluate(`window.__events.cursor.map((p) => JSON.parse(p)).some((c) => c.x === ${PILL.x - 5} && c.y === 16)`),
+      { what: '"cursor" in the hover zone' },
+    );
+    await session.x("xdotool", "mousemove", String(left - 15), "16", "click", "1");
+    await waitFor(() => /ButtonPress event[\s\S]*?root:\(801,16\)/.test(below.output()), {
+      what: "the click beside the pill on the window below",
+    });
+    await below.kill("SIGTERM");
+  });
+
+  test("a click at once after moving onto the pill opens the panel", async () => {
+    const { session, island } = s;
+    await session.x("xdotool", "mousemove", "960", "700");
+    await waitForPill(island);
+    await session.x("xdotool", "mousemove", "960", "16", "click", "1");
+    await waitFor(async () => {
+      const rect = await lastRect(island);
+      return Math.abs(rect.width - 640) <= 0.5 && Math.abs(rect.height - 160) <= 0.5;
+    }, { what: "the panel's rectangle" });
+    const pixel = await rootShot(session, "desktop-panel-no-compositor");
+    assert.ok(dark(pixel(960, 100)), "the panel is drawn");
+    assert.ok(close(pixel(ORIGIN.x + 20, 100), BELOW), "beside the panel the window below shows");
+  });
+
+  test("`--tray pause` folds the island to the strip, an unknown item exits 2, `--tray quit` ends it", async () => {
+    const { session, app, islandId } = s;
+    const geometry = async () => {
+      const info = await session.x("xwininfo", "-id", islandId);
+      const n = (label) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(info)[1]);
+      return { x: n("Absolute upper-left X"), width: n("Width"), height: n("Height") };
+    };
+    await session.x("xdotool", "mousemove", "100", "900");
+    const paused = await session.runToExit({ args: ["--tray", "pause"] });
+    assert.equal(paused.code, 0, paused.output);
+    await waitFor(async () => JSON.stringify(await geometry()) === JSON.stringify({ x: 840, width: 240, height: 6 }), {
+      what: "the strip",
+    });
+    await rootShot(session, "desktop-paused-by-menu-entry");
+
+    const unknown = await session.runToExit({ args: ["--tray", "fly"] });
+    assert.equal(unknown.code, 2);
+    assert.equal(unknown.stderr.trim().split("\n").length, 1, unknown.stderr);
+    assert.match(unknown.stderr, /unknown tray item: fly/);
+    assert.equal(app.child.exitCode, null, "the running island goes on");
+    assert.deepEqual(await geometry(), { x: 840, width: 240, height: 6 });
+
+    const quit = await session.runToExit({ args: ["--tray", "quit"] });
+    assert.equal(quit.code, 0, quit.output);
+    assert.equal(await app.exit, 0);
+  });
+
+  test("`--tray quit` with no island running ends at once with 0", async () => {
+    const quit = await s.session.runToExit({ args: ["--tray", "quit"], timeout: 20000 });
+    assert.equal(quit.code, 0, quit.output);
+  });
+});
+
+describe("with picom", () => {
+  test("started first: the window below shows around the pill; when it stops, the island is shaped", async () => {
+    const s = await startIsland({ compositor: true });
+    assert.match(s.app.log(), /a compositing manager runs/);
+    await waitForPill(s.island);
+    assertPillOverBelow(await rootShot(s.session, "desktop-pill-picom"), "picom");
+    await s.picom.kill("SIGTERM");
+    await waitFor(() => /the compositing manager stopped/.test(s.app.log()), { what: "the manager's end noticed" });
+    // The window is shaped again at once; the shot is taken once the server
+    // has drawn the screen without the manager.
+    await s.session.x("xdotool", "mousemove", "100", "901");
+    assertPillOverBelow(await rootShot(s.session, "desktop-pill-after-picom"), "after picom");
+  });
+});
+
+describe("the installed menu entry", () => {
+  test("holds the tray's five items, each starting `orvane --tray <id>`", async () => {
+    const prefix = mkdtempSync(join(tmpdir(), "orvane-install-"));
+    try {
+      await run(process.env.ORVANE_CMAKE, ["--install", process.env.ORVANE_BUILD_DIR, "--prefix", prefix]);
+      const entry = readFileSync(join(prefix, "share", "applications", "orvane.desktop"), "utf8");
+      assert.match(entry, /^Actions=open;setup;settings;pause;quit;$/m);
+      const actions = [...entry.matchAll(/\[Desktop Action (\w+)\]\nName=(.+)\nExec=(.+)/g)].map((m) => m.slice(1));
+      assert.deepEqual(actions, [
+        ["open", "Open Orvane", "orvane --tray open"],
+        ["setup", "AI 연결 설정…", "orvane --tray setup"],
+        ["settings", "Settings…", "orvane --tray settings"],
+        ["pause", "Pause", "orvane --tray pause"],
+        ["quit", "Quit", "orvane --tray quit"],
+      ]);
+    } finally {
+      rmSync(prefix, { recursive: true, force: true });
+    }
+  });
+});

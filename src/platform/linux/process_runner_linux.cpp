@@ -233,7 +233,6 @@ std::expected<ChildExit, ChildFailure> LinuxProcessRunner::run(
   setup.output = ChildStream::descriptor(out_pipe->write.get());
   setup.error = ChildStream::descriptor(err_pipe->write.get());
   setup.working_dir = command.working_dir;
-  setup.close_other_descriptors = true;
   setup.leads = ChildLeads::Group;
   setup.default_signals = true;
   const auto pid =

@@ -68,20 +68,13 @@ struct ArgReader<Ai> {
 };
 
 // Looks the key up in the argument object and converts its value; the error is
-// the whole "invalid args" text. A key given twice takes its last value, as
-// a map of the arguments does; a record inside an argument refuses a repeat
-// itself.
+// the whole "invalid args" text.
 template <typename T>
 std::expected<T, std::string> read_arg(const CommandJson& args, Arg<T> arg,
                                        std::string_view command) {
   // Only an object holds keys: any other argument value lacks every key.
-  const CommandJson* found = nullptr;
-  if (args.is_object()) {
-    for (const auto& [key, item] : args.items()) {
-      if (key == arg.key) found = &item;
-    }
-  }
-  if (!found) {
+  const auto found = args.is_object() ? args.find(std::string(arg.key)) : args.end();
+  if (found == args.end()) {
     return std::unexpected(invalid_args_text(arg.key, command, missing_key_text(arg.key)));
   }
   auto value = ArgReader<T>::read(*found);

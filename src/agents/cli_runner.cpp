@@ -20,6 +20,13 @@ std::expected<CliOutput, std::string> run_cli(ProcessRunner& runner, const Child
       return std::unexpected(program + "에 질문을 보내지 못했어요: " + reason);
     case ChildFault::Wait:
       return std::unexpected(program + " 실행 중 오류: " + reason);
+    case ChildFault::OutputLimit: {
+      // In whole megabytes, rounded up: the limit is never below one.
+      constexpr std::size_t MEGABYTE = 1024 * 1024;
+      const std::size_t megabytes = (runner.output_limit() + MEGABYTE - 1) / MEGABYTE;
+      return std::unexpected(program + " 응답이 " + std::to_string(megabytes) +
+                             "MB를 넘어서 중단했어요. 다시 시도해 주세요.");
+    }
     case ChildFault::Timeout:
       break;
   }

@@ -20,7 +20,8 @@ struct CliOutput {
 
 // Runs one hidden child program: `input` (also an empty one) on its standard
 // input, else the null device; the time-out ends the child with every process
-// it started. A failure comes back as one sentence naming the program by
+// it started, and so does an output growing past the runner's output limit. A
+// failure comes back as one sentence naming the program by
 // `name`; a non-zero exit code is no failure here, the caller judges it.
 //
 // Blocks its thread until the child has ended (up to twice the time-out: the

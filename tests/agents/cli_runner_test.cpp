@@ -19,6 +19,7 @@ TEST(RunCli, EachFailureBecomesOneSentenceNamingTheProgram) {
       {ChildFault::Write, "Claude Code에 질문을 보내지 못했어요: reason"},
       {ChildFault::Wait, "Claude Code 실행 중 오류: reason"},
       {ChildFault::Timeout, "Claude Code 응답이 240초 넘게 걸려서 중단했어요. 다시 시도해 주세요."},
+      {ChildFault::OutputLimit, "Claude Code 응답이 32MB를 넘어서 중단했어요. 다시 시도해 주세요."},
   };
   for (const Case& c : cases) {
     FakeProcessRunner runner;
@@ -27,6 +28,15 @@ TEST(RunCli, EachFailureBecomesOneSentenceNamingTheProgram) {
     ASSERT_FALSE(got);
     EXPECT_EQ(got.error(), c.text);
   }
+}
+
+TEST(RunCli, TheOutputLimitTextNamesTheRunnersLimit) {
+  FakeProcessRunner runner;
+  runner.limit = 2 * 1024 * 1024;
+  runner.result = ChildExit{0, std::string(runner.limit + 1, 'x'), {}};
+  const auto got = run_cli(runner, {}, std::chrono::seconds(180), "Cursor", std::nullopt);
+  ASSERT_FALSE(got);
+  EXPECT_EQ(got.error(), "Cursor 응답이 2MB를 넘어서 중단했어요. 다시 시도해 주세요.");
 }
 
 TEST(RunCli, NonZeroExitIsOutputNotFailure) {

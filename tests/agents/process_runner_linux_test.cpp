@@ -1,10 +1,15 @@
 #include "platform/linux/process_runner_linux.h"
 
 #include <fstream>
+#include <set>
 #include <thread>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "agents/cli_runner.h"
 #include "support/temp_env.h"
@@ -24,8 +29,9 @@ ChildCommand fixture(const std::string& script, std::vector<std::string> args = 
 
 std::expected<CliOutput, std::string> run(const ChildCommand& command,
                                           std::optional<std::string> input,
-                                          std::chrono::seconds timeout = 20s) {
-  LinuxProcessRunner runner;
+                                          std::chrono::seconds timeout = 20s,
+                                          TreeMethod tree = TreeMethod::Automatic) {
+  LinuxProcessRunner runner(CHILD_OUTPUT_LIMIT, tree);
   return run_cli(runner, command, timeout, "Test", input);
 }
 
@@ -53,6 +59,150 @@ pid_t read_pid(const fs::path& file) {
   pid_t pid = 0;
   in >> pid;
   return pid;
+}
+
+pid_t parent_of(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("PPid:")) return std::stoi(line.substr(5));
+  }
+  return 0;
+}
+
+// The largest the test's memory has been, in bytes.
+std::size_t peak_memory() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmHWM:")) return std::stoul(line.substr(6)) * 1024;
+  }
+  return 0;
+}
+
+// Each way a run keeps its child's processes together: a cgroup where the
+// machine lets the program make one, and the way without.
+class EveryTree : public ::testing::TestWithParam<TreeMethod> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == TreeMethod::Automatic && !process_trees_have_cgroups()) {
+      GTEST_SKIP() << "no writable cgroup v2 here";
+    }
+  }
+};
+INSTANTIATE_TEST_SUITE_P(Trees, EveryTree,
+                         ::testing::Values(TreeMethod::Automatic, TreeMethod::Subreaper),
+                         [](const auto& info) {
+                           return info.param == TreeMethod::Automatic ? "Cgroup" : "Subreaper";
+                         });
+
+TEST_P(EveryTree, ATimeOutEndsWhatLeftTheSessionAndWhatWasOrphaned) {
+  TempDir folder;
+  const fs::path in_session = folder.path() / "session", orphan = folder.path() / "orphan",
+                 cgroup = folder.path() / "cgroup";
+  const auto got =
+      run(fixture("leaves_its_session.sh", {in_session.string(), orphan.string(), cgroup.string()}),
+          std::nullopt, 2s, GetParam());
+  ASSERT_FALSE(got);
+  EXPECT_EQ(got.error(), "Test 응답이 2초 넘게 걸려서 중단했어요. 다시 시도해 주세요.");
+  // The way it went: in a leaf of its own, or in the program's cgroup.
+  EXPECT_EQ(testing::read_file(cgroup).find("/orvane-run-") != std::string::npos,
+            GetParam() == TreeMethod::Automatic);
+  for (const fs::path& file : {in_session, orphan}) {
+    const pid_t pid = read_pid(file);
+    ASSERT_GT(pid, 0) << file;
+    EXPECT_TRUE(gone_within(pid, 5s)) << file;
+    // An orphan that came to the program was reaped, not left a zombie.
+    EXPECT_FALSE(fs::exists("/proc/" + std::to_string(pid)) &&
+                 ::waitpid(pid, nullptr, WNOHANG) == 0)
+        << file;
+  }
+}
+
+TEST_P(EveryTree, AFloodOfOutputEndsTheRunAtTheLimitWithItsTree) {
+  for (const std::string stream : {"out", "err"}) {
+    TempDir folder;
+    const fs::path sleeper = folder.path() / "sleeper";
+    const std::size_t peak_before = peak_memory();
+    const auto started = std::chrono::steady_clock::now();
+    const auto got = run(fixture("prints_without_end.sh", {sleeper.string(), stream}), std::nullopt,
+                         120s, GetParam());
+    ASSERT_FALSE(got) << stream;
+    EXPECT_EQ(got.error(), "Test 응답이 32MB를 넘어서 중단했어요. 다시 시도해 주세요.");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 60s) << "ended at the limit";
+    // Both outputs together may hold the limit once, and the string growth more.
+    EXPECT_LT(peak_memory() - peak_before, 4 * CHILD_OUTPUT_LIMIT) << stream;
+    const pid_t pid = read_pid(sleeper);
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(gone_within(pid, 5s)) << stream;
+  }
+}
+
+TEST(ChildProcess, OutputUpToTheLimitIsKeptWhole) {
+  LinuxProcessRunner runner(1000);
+  const auto exact =
+      runner.run({"/bin/sh", {"-c", "head -c 1000 /dev/zero"}, {}, {}}, std::nullopt, 20s);
+  ASSERT_TRUE(exact);
+  EXPECT_EQ(exact->out, std::string(1000, '\0'));
+  const auto over =
+      runner.run({"/bin/sh", {"-c", "head -c 1001 /dev/zero >&2"}, {}, {}}, std::nullopt, 20s);
+  ASSERT_FALSE(over);
+  EXPECT_EQ(over.error().fault, ChildFault::OutputLimit);
+  // Also while the input is still being written.
+  const auto writing = runner.run({"/bin/sh", {"-c", "head -c 5000 /dev/zero; sleep 30"}, {}, {}},
+                                  std::string(4 * 1024 * 1024, 'x'), 20s);
+  ASSERT_FALSE(writing);
+  EXPECT_EQ(writing.error().fault, ChildFault::OutputLimit);
+}
+
+// Without a cgroup the program adopts its children's orphans; it must still
+// leave alone, and never reap, what is not a run's.
+TEST(ChildProcess, TheWayWithoutACgroupEndsAndReapsOnlyTheRunsOwn) {
+  TempDir folder;
+  // Another part of the program started this child and waits for it itself,
+  // and an orphan of another of its children came to the program.
+  const fs::path stray = folder.path() / "stray";
+  // (Its orphan is made once the run has begun, and so the subreaper is on.)
+  const std::string script =
+      "sleep 0.5; (setsid sleep 300 & echo $! > '" + stray.string() + "'); sleep 2; exit 5";
+  const char* argv[] = {"/bin/sh", "-c", script.c_str(), nullptr};
+  pid_t other = 0;
+  ASSERT_EQ(::posix_spawn(&other, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ),
+            0);
+
+  const fs::path in_session = folder.path() / "session", orphan = folder.path() / "orphan",
+                 cgroup = folder.path() / "cgroup";
+  const auto got =
+      run(fixture("leaves_its_session.sh", {in_session.string(), orphan.string(), cgroup.string()}),
+          std::nullopt, 1s, TreeMethod::Subreaper);
+  ASSERT_FALSE(got);
+  EXPECT_TRUE(gone_within(read_pid(orphan), 5s));
+
+  int status = 0;
+  ASSERT_EQ(::waitpid(other, &status, 0), other) << "the other child's exit was not taken";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 5);
+  const pid_t stray_pid = read_pid(stray);
+  ASSERT_GT(stray_pid, 0);
+  EXPECT_FALSE(process_gone(stray_pid)) << "a process of no run was ended";
+  EXPECT_EQ(parent_of(stray_pid), ::getpid()) << "the orphan came to the program";
+  ::kill(stray_pid, SIGKILL);
+  ::waitpid(stray_pid, nullptr, 0);
+}
+
+// Every child starts with the three standard streams alone, whatever the
+// program holds open without close-on-exec.
+TEST(ChildProcess, TheChildInheritsNoOtherDescriptor) {
+  const int held = ::open("/dev/null", O_RDONLY);
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  LinuxProcessRunner runner;
+  const auto got = runner.run(fixture("lists_descriptors.sh"), std::nullopt, 20s);
+  ::close(held);
+  ::close(ends[0]);
+  ::close(ends[1]);
+  ASSERT_TRUE(got);
+  std::set<std::string> numbers;
+  std::istringstream lines(got->out);
+  for (std::string line; std::getline(lines, line);) numbers.insert(line.substr(0, line.find(' ')));
+  EXPECT_EQ(numbers, (std::set<std::string>{"0", "1", "2"})) << got->out;
 }
 
 TEST(ChildProcess, LargeInputIsWrittenWholeWhileTheOutputIsRead) {

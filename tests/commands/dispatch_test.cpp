@@ -267,6 +267,49 @@ TEST_F(CommandFixture, ArgumentTextIsJudgedAfterTheName) {
   EXPECT_EQ(shared.settings_copy(), default_settings());
 }
 
+// A key given twice: the last value counts, in the arguments as in a map
+// argument, while a record (the settings) refuses a repeat of its own keys.
+TEST_F(CommandFixture, AKeyGivenTwiceTakesItsLastValueUnlessARecordRefusesIt) {
+  Settings connected = default_settings();
+  connected.connections = {{"claude", "a"}};
+  const std::string settings = settings_to_compact(connected);
+  const auto with = [&](std::string_view extra) {
+    return settings.substr(0, settings.size() - 1) + "," + std::string(extra) + "}";
+  };
+  std::string repeated_connection = settings;
+  const std::string_view once = R"("claude":"a")";
+  repeated_connection.replace(repeated_connection.find(once), once.size(),
+                              R"("claude":"a","claude":"b")");
+  struct Case {
+    const char* name;
+    std::string command;
+    std::string text;
+    std::string error;  // empty: the call succeeds
+  } cases[] = {
+      {"an argument, the last valid", "log_line", R"({"message":1,"message":"last line"})", ""},
+      {"an argument, the last invalid", "log_line", R"({"message":"a line","message":1})",
+       "invalid args `message` for command `log_line`: invalid type: integer `1`"},
+      {"a record argument, the last valid", "save_settings",
+       R"({"settings":{},"settings":)" + repeated_connection + "}", ""},
+      {"a key of the record itself", "save_settings",
+       R"({"settings":)" + with(R"("screen":"primary")") + "}",
+       "invalid args `settings` for command `save_settings`: duplicate field `screen`"},
+  };
+  for (const Case& c : cases) {
+    const CommandCall made = make_command_call("island", c.command, c.text);
+    const auto result = call(made.name, made.args, made.args_error);
+    if (c.error.empty()) {
+      EXPECT_TRUE(result) << c.name << ": " << result.error();
+    } else {
+      ASSERT_FALSE(result) << c.name;
+      EXPECT_TRUE(result.error().starts_with(c.error)) << c.name << ": " << result.error();
+    }
+  }
+  EXPECT_NE(log_text().find("last line"), std::string::npos) << log_text();
+  EXPECT_EQ(log_text().find("a line"), std::string::npos) << log_text();
+  EXPECT_EQ(shared.settings_copy().connections.at("claude"), "b");
+}
+
 // Replies from tasks arrive on other threads, in any order.
 class Replies {
  public:

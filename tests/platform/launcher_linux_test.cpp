@@ -4,12 +4,16 @@
 
 #include <chrono>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "agents/locate.h"
 #include "support/temp_env.h"
 
 namespace orvane {
@@ -69,6 +73,39 @@ TEST(XdgOpenLauncher, StartsAConsoleInItsFolderAndSessionWithoutWaiting) {
   const auto missing = launcher.open_console({dir.path() / "no-terminal", {}, {}});
   ASSERT_FALSE(missing.has_value());
   EXPECT_EQ(missing.error(), "No such file or directory");
+}
+
+// What the program holds open (the web engine's shared memory and sockets,
+// for one) never reaches the user's browser: xdg-open, found on PATH as the
+// program finds it, starts with the three standard streams alone.
+TEST(XdgOpenLauncher, TheOpenerInheritsNoOtherDescriptor) {
+  testing::TempDir dir;
+  testing::ScopedEnv env;
+  const auto record = dir.path() / "descriptors";
+  {
+    std::ofstream out(dir.path() / "xdg-open");
+    out << "#!/bin/sh\nexec '" << ORVANE_TEST_FIXTURES << "/lists_descriptors.sh' '"
+        << record.string() << "'\n";
+  }
+  std::filesystem::permissions(dir.path() / "xdg-open", std::filesystem::perms::owner_all);
+  env.set("PATH", dir.path().string() + ":/usr/bin:/bin");
+  const int held = ::open("/dev/null", O_RDONLY);
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+
+  XdgOpenLauncher launcher([](std::string_view name) { return find_on_path(name); });
+  launcher.open_link("https://x.example/");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!std::filesystem::exists(record) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ::close(held);
+  ::close(ends[0]);
+  ::close(ends[1]);
+  std::set<std::string> numbers;
+  std::istringstream lines(testing::read_file(record));
+  for (std::string line; std::getline(lines, line);) numbers.insert(line.substr(0, line.find(' ')));
+  EXPECT_EQ(numbers, (std::set<std::string>{"0", "1", "2"})) << testing::read_file(record);
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "platform/windows/autostart_windows.h"
 #include "platform/windows/credential_store_windows.h"
 #include "platform/windows/drop_target_windows.h"
+#include "platform/windows/process_runner_windows.h"
 #include "platform/windows/wide_text.h"
 
 namespace {
@@ -231,16 +232,20 @@ bool process_ends(DWORD pid) {
 }
 
 // A time-out ends the child and every process it started, also a process
-// that outlived the child while holding its output ("orphan").
-void check_time_out(orvane::ProcessRunner& runner, const std::string& mode) {
+// that outlived the child while holding its output ("orphan"); so does an
+// output past the runner's limit ("flood", within the time-out).
+void check_time_out(orvane::ProcessRunner& runner, const std::string& mode,
+                    orvane::ChildFault fault = orvane::ChildFault::Timeout) {
   using namespace std::chrono_literals;
   const std::filesystem::path pid_file = temp_file(L"orvane-check-grandchild.pid");
   std::error_code ignored;
   std::filesystem::remove(pid_file, ignored);
   const auto start = std::chrono::steady_clock::now();
-  auto ran = runner.run({CHILD, {mode, orvane::path_to_utf8(pid_file)}, {}, {}}, std::nullopt, 3s);
+  const auto timeout = fault == orvane::ChildFault::Timeout ? 3s : 60s;
+  auto ran =
+      runner.run({CHILD, {mode, orvane::path_to_utf8(pid_file)}, {}, {}}, std::nullopt, timeout);
   const auto took = std::chrono::steady_clock::now() - start;
-  check(!ran && ran.error().fault == orvane::ChildFault::Timeout, mode + ": the run times out");
+  check(!ran && ran.error().fault == fault, mode + ": the run fails as it should");
   check(took < 30s, mode + ": and returns soon after");
   // The child wrote its own id and its child's.
   std::istringstream ids(read_text(pid_file));
@@ -415,6 +420,10 @@ int main() {
   check_batch_file(*platform.processes);
   check_time_out(*platform.processes, "tree");
   check_time_out(*platform.processes, "orphan");
+  orvane::WindowsProcessRunner small_limit(1024 * 1024);
+  check_time_out(small_limit, "flood", orvane::ChildFault::OutputLimit);
+  check(platform.processes->output_limit() == orvane::CHILD_OUTPUT_LIMIT,
+        "the program's runner keeps the usual limit");
   check_launcher(*platform.launcher);
   check_console(*platform.launcher);
   check_drop_target();

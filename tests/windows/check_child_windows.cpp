@@ -8,6 +8,7 @@
 //                      PIDFILE, sleeps a minute
 //   orphan PIDFILE     as tree, but the sleeper inherits the outputs and this
 //                      process exits at once
+//   flood PIDFILE      as tree, then prints without end
 //   sleep              sleeps a minute
 //   record FILE TEXT   writes TEXT to FILE
 #include <string>
@@ -71,7 +72,16 @@ int start_sleeper(const std::wstring& pid_file, bool inherit_outputs) {
   const std::string ids =
       std::to_string(GetCurrentProcessId()) + " " + std::to_string(process.dwProcessId);
   if (!write_file(pid_file, ids)) return 4;
-  if (!inherit_outputs) Sleep(60000);
+  return 0;
+}
+
+// Prints to its standard output until the pipe breaks.
+int flood() {
+  const std::string line(4096, 'x');
+  DWORD written = 0;
+  while (WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), line.data(), static_cast<DWORD>(line.size()),
+                   &written, nullptr)) {
+  }
   return 0;
 }
 
@@ -97,8 +107,16 @@ int main() {
     write_all(out, GetEnvironmentVariableW(args[2].c_str(), nullptr, 0) > 0 ? "set" : "unset");
     return 0;
   }
-  if (mode == L"tree" && args.size() == 3) return start_sleeper(args[2], false);
+  if (mode == L"tree" && args.size() == 3) {
+    const int started = start_sleeper(args[2], false);
+    if (started == 0) Sleep(60000);
+    return started;
+  }
   if (mode == L"orphan" && args.size() == 3) return start_sleeper(args[2], true);
+  if (mode == L"flood" && args.size() == 3) {
+    const int started = start_sleeper(args[2], false);
+    return started == 0 ? flood() : started;
+  }
   if (mode == L"sleep") {
     Sleep(60000);
     return 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -25,8 +26,14 @@ struct ChildExit {
   std::string err;
 };
 
+// How many bytes a run keeps of each output of its child: far more than any
+// answer of an agent, and little enough that a child printing without end
+// cannot grow the program.
+inline constexpr std::size_t CHILD_OUTPUT_LIMIT = 32 * 1024 * 1024;
+
 // Why a run did not reach its end, with the system's own words in `reason`.
-enum class ChildFault { Start, Write, Wait, Timeout };
+// OutputLimit: one output of the child grew past the runner's output limit.
+enum class ChildFault { Start, Write, Wait, Timeout, OutputLimit };
 struct ChildFailure {
   ChildFault fault;
   std::string reason;
@@ -43,11 +50,18 @@ class ProcessRunner {
   // else the null device; both outputs are read while the input is written.
   // Writing the input may take up to `timeout`; then the input is closed and
   // the child gets `timeout` again to end and close its outputs. Either bound
-  // passing ends the child with every process it started (Timeout). Every
-  // failure ends the child; nothing of it is left running.
+  // passing ends the child with every process it started (Timeout). An output
+  // growing past output_limit() bytes, while the input is written or after,
+  // ends the child with every process it started as well (OutputLimit); no
+  // more than the limit of each output is ever held. Every failure ends the
+  // child; nothing of it is left running.
   virtual std::expected<ChildExit, ChildFailure> run(const ChildCommand& command,
                                                      const std::optional<std::string>& input,
                                                      std::chrono::milliseconds timeout) = 0;
+
+  // The most bytes of each output a run keeps: CHILD_OUTPUT_LIMIT unless the
+  // runner was made with another.
+  virtual std::size_t output_limit() const { return CHILD_OUTPUT_LIMIT; }
 
   // Whether the command line the system builds for this command stays within
   // its length limit.

@@ -7,8 +7,9 @@
 namespace orvane {
 namespace {
 
-// A repeated key stays, at every level, for the record reader to refuse.
-constexpr JsonBuildRules ARGUMENT_RULES{MAX_ARGUMENT_DEPTH, RepeatedKey::KeepEach,
+// The arguments are a map, where the last of a repeated key counts; within
+// them a repeated key stays, for a record reader to refuse.
+constexpr JsonBuildRules ARGUMENT_RULES{MAX_ARGUMENT_DEPTH, RepeatedKey::LastWins,
                                         RepeatedKey::KeepEach};
 
 std::optional<unsigned> hex_unit(std::string_view text, std::size_t at) {

@@ -46,7 +46,6 @@ Status XdgOpenLauncher::open_console(const ConsoleCommand& command) {
   ChildSetup setup;
   setup.input = ChildStream::null_device();
   setup.working_dir = command.working_dir;
-  setup.close_other_descriptors = true;
   setup.leads = ChildLeads::Session;
   setup.default_signals = true;
   if (const int error = spawn_detached(command.program, command.args, setup); error != 0) {

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "core/system/environment.h"
+#include "platform/linux/process_tree_linux.h"
 #include "platform/linux/spawn.h"
 
 namespace orvane {
@@ -29,6 +30,14 @@ std::string errno_text(int code) { return std::system_category().message(code); 
 
 std::unexpected<ChildFailure> failure(ChildFault fault, int code) {
   return std::unexpected(ChildFailure{fault, errno_text(code)});
+}
+
+// What drain_both found, as the run's failure.
+std::unexpected<ChildFailure> failure(ChildFault fault) {
+  if (fault == ChildFault::OutputLimit) {
+    return std::unexpected(ChildFailure{fault, "the output limit was passed"});
+  }
+  return failure(fault, errno);
 }
 
 class UniqueFd {
@@ -96,14 +105,16 @@ class SigpipeBlock {
   sigset_t old_;
 };
 
-// The started child. Its exit is seen without reaping it, so that the group
-// id stays its own while anything of the run may still be alive; unless the
-// run ended well, the destructor ends the whole group (a grandchild holding
-// the output after the child's own exit included) and only then reaps it.
+// The started child. Its exit is seen without reaping it, so that its id
+// (and its group's) stays its own while anything of the run may still be
+// alive; unless the run ended well, the destructor ends its whole tree (a
+// grandchild holding the output after the child's own exit, or one in a
+// session of its own, included) and only then reaps it.
 class Child {
  public:
-  explicit Child(pid_t pid) : pid_(pid) {
+  Child(pid_t pid, ProcessTree& tree) : pid_(pid), tree_(tree) {
     exit_fd_.reset(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+    tree_.started(pid);
   }
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
@@ -130,13 +141,16 @@ class Child {
 
   // The run ended well: reaps the exited child and leaves the rest alone.
   void release() {
-    if (!reaped_ && exited_) reap();
+    if (reaped_ || !exited_) return;
+    tree_.release();
+    reap();
   }
 
   // The child leads its group, and the group id stays its own until the child
   // is reaped: nothing unrelated can be hit.
   void kill_tree() {
     if (reaped_) return;
+    tree_.end();
     ::kill(-pid_, SIGKILL);
     reap();
     if (!exited_) exit_code_ = 128 + SIGKILL;
@@ -152,48 +166,75 @@ class Child {
   }
 
   pid_t pid_;
+  ProcessTree& tree_;
   UniqueFd exit_fd_;
   bool exited_ = false;
   bool reaped_ = false;
   int exit_code_ = -1;
 };
 
-// The child's environment: the snapshot of ours without the removed names.
-std::vector<std::string> child_environment(const std::vector<std::string>& removed) {
+// The child's environment: the snapshot of ours without the removed names,
+// and with the tree's mark when it has one.
+std::vector<std::string> child_environment(const std::vector<std::string>& removed,
+                                           const std::string& mark) {
   std::vector<std::string> entries = environment_snapshot();
   std::erase_if(entries, [&](const std::string& entry) {
     const std::string_view name = std::string_view(entry).substr(0, entry.find('='));
-    return std::ranges::find(removed, name) != removed.end();
+    return std::ranges::find(removed, name) != removed.end() ||
+           (!mark.empty() && name == std::string_view(mark).substr(0, mark.find('=')));
   });
+  if (!mark.empty()) entries.push_back(mark);
   return entries;
 }
 
-// One output stream of the child, read until its end.
+// One output stream of the child, read until its end, never past `limit` bytes.
 struct Output {
   UniqueFd fd;
+  std::size_t limit;
   std::string bytes;
 };
 
+enum class Drained { Ok, Failed, OverLimit };
+
 // Reads what is there, a bounded amount so that a child that writes without
-// pause cannot keep the loop from its other streams; false on a read error
-// (errno set).
-bool drain(Output& output, short revents) {
-  if (!output.fd.valid() || revents == 0) return true;
+// pause cannot keep the loop from its other streams; Failed on a read error
+// (errno set), OverLimit when the stream holds more than its limit (the rest
+// stays unread).
+Drained drain(Output& output, short revents) {
+  if (!output.fd.valid() || revents == 0) return Drained::Ok;
   char buffer[65536];
   for (int round = 0; round < 16; ++round) {
     const ssize_t got = ::read(output.fd.get(), buffer, sizeof buffer);
     if (got > 0) {
+      if (static_cast<std::size_t>(got) > output.limit - output.bytes.size()) {
+        return Drained::OverLimit;
+      }
       output.bytes.append(buffer, static_cast<std::size_t>(got));
       continue;
     }
     if (got == 0) {
       output.fd.reset();
-      return true;
+      return Drained::Ok;
     }
     if (errno == EINTR) continue;
-    return errno == EAGAIN || errno == EWOULDBLOCK;
+    return errno == EAGAIN || errno == EWOULDBLOCK ? Drained::Ok : Drained::Failed;
   }
-  return true;
+  return Drained::Ok;
+}
+
+// Both outputs drained: the first of a failure (errno set) and the limit passed.
+std::optional<ChildFault> drain_both(Output& out, short out_events, Output& err, short err_events) {
+  for (const auto& [output, events] : {std::pair{&out, out_events}, std::pair{&err, err_events}}) {
+    switch (drain(*output, events)) {
+      case Drained::Ok:
+        break;
+      case Drained::Failed:
+        return ChildFault::Wait;
+      case Drained::OverLimit:
+        return ChildFault::OutputLimit;
+    }
+  }
+  return std::nullopt;
 }
 
 int remaining_ms(Clock::time_point deadline) {
@@ -227,25 +268,27 @@ std::expected<ChildExit, ChildFailure> LinuxProcessRunner::run(
   auto err_pipe = make_pipe();
   if (!err_pipe) return failure(ChildFault::Start, err_pipe.error());
 
-  // A group of its own, every signal at its default and none blocked.
+  // A group of its own, every signal at its default and none blocked; in
+  // the run's cgroup from its first instruction where there is one.
+  ProcessTree tree(tree_method_);
   ChildSetup setup;
   setup.input = in_pipe ? ChildStream::descriptor(in_pipe->read.get()) : ChildStream::null_device();
   setup.output = ChildStream::descriptor(out_pipe->write.get());
   setup.error = ChildStream::descriptor(err_pipe->write.get());
   setup.working_dir = command.working_dir;
-  setup.close_other_descriptors = true;
   setup.leads = ChildLeads::Group;
   setup.default_signals = true;
-  const auto pid =
-      spawn_child(command.program, command.args, child_environment(command.env_remove), setup);
+  setup.cgroup_procs = tree.join_fd();
+  const auto pid = spawn_child(command.program, command.args,
+                               child_environment(command.env_remove, tree.mark()), setup);
   if (!pid) return failure(ChildFault::Start, pid.error());
-  Child child(*pid);
+  Child child(*pid, tree);
   if (in_pipe) in_pipe->read.reset();
   out_pipe->write.reset();
   err_pipe->write.reset();
 
-  Output out{std::move(out_pipe->read), {}};
-  Output err{std::move(err_pipe->read), {}};
+  Output out{std::move(out_pipe->read), output_limit_, {}};
+  Output err{std::move(err_pipe->read), output_limit_, {}};
   set_nonblocking(out.fd.get());
   set_nonblocking(err.fd.get());
 
@@ -276,8 +319,8 @@ std::expected<ChildExit, ChildFailure> LinuxProcessRunner::run(
           return failure(ChildFault::Write, errno);
         }
       }
-      if (!drain(out, fds[1].revents) || !drain(err, fds[2].revents)) {
-        return failure(ChildFault::Wait, errno);
+      if (const auto fault = drain_both(out, fds[1].revents, err, fds[2].revents)) {
+        return failure(*fault);
       }
     }
     // The child sees the end of its input.
@@ -301,8 +344,8 @@ std::expected<ChildExit, ChildFailure> LinuxProcessRunner::run(
       if (errno == EINTR) continue;
       return failure(ChildFault::Wait, errno);
     }
-    if (!drain(out, fds[0].revents) || !drain(err, fds[1].revents)) {
-      return failure(ChildFault::Wait, errno);
+    if (const auto fault = drain_both(out, fds[0].revents, err, fds[1].revents)) {
+      return failure(*fault);
     }
     if (!child.exited() && (fds[2].revents != 0 || !exit_pollable)) child.check_exit();
   }

@@ -22,25 +22,29 @@ struct ChildStream {
 // What the child leads: nothing of its own, a process group, or a session.
 enum class ChildLeads { Nothing, Group, Session };
 
-// How a child starts. The default is ours in every respect: our streams,
-// folder, descriptors, group and signal settings.
+// How a child starts. The default is ours in every respect (our streams,
+// folder, group, signal settings and cgroup) but one: a child never inherits
+// a descriptor beyond the three standard streams, whatever the program holds
+// open (the web engine's shared memory and sockets would live on in a browser
+// that xdg-open starts).
 struct ChildSetup {
   ChildStream input;
   ChildStream output;
   ChildStream error;
   // Empty: ours.
   std::filesystem::path working_dir;
-  // Every descriptor above the standard streams closed in the child (where
-  // the C library offers it).
-  bool close_other_descriptors = false;
   ChildLeads leads = ChildLeads::Nothing;
   // Every signal at its default and none blocked, whatever ours are.
   bool default_signals = false;
+  // A cgroup's cgroup.procs, open for writing: the child joins that cgroup
+  // before its program runs. -1: ours.
+  int cgroup_procs = -1;
 };
 
 // Starts the program, without a shell, with the arguments after its own name
 // and the environment given as NAME=value entries: every child of this
-// system starts here. The child's id, or the errno of the failure.
+// system starts here. The child's id, or the errno of the failure (also of
+// its exec).
 std::expected<pid_t, int> spawn_child(const std::filesystem::path& program,
                                       const std::vector<std::string>& args,
                                       std::vector<std::string> environment,

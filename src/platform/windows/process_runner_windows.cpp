@@ -25,6 +25,10 @@ std::unexpected<ChildFailure> failure(ChildFault fault, DWORD code) {
   return std::unexpected(ChildFailure{fault, system_error_text(code)});
 }
 
+std::unexpected<ChildFailure> too_much_output() {
+  return std::unexpected(ChildFailure{ChildFault::OutputLimit, "the output limit was passed"});
+}
+
 // The system folder, or its usual place when the system cannot tell it.
 std::wstring system_folder_or_default() {
   const std::wstring folder = system_folder();
@@ -255,11 +259,15 @@ class Worker {
   std::atomic<bool> stopping_{false};
 };
 
-// Reads one output stream to its end; a broken pipe is its end.
+// Reads one output stream to its end; a broken pipe is its end. More than
+// `limit` bytes are never kept: the reader stops and raises `too_much`.
 struct Reader {
   UniqueHandle pipe;
+  std::size_t limit;
+  HANDLE too_much;
   std::string bytes;
   DWORD error = 0;
+  bool over_limit = false;
 
   void read_all(const Worker& worker) {
     char buffer[65536];
@@ -271,6 +279,11 @@ struct Reader {
         return;
       }
       if (got == 0) return;
+      if (got > limit - bytes.size()) {
+        over_limit = true;
+        SetEvent(too_much);
+        return;
+      }
       bytes.append(buffer, got);
     }
   }
@@ -299,6 +312,29 @@ struct Writer {
 
 DWORD to_wait_ms(std::chrono::milliseconds timeout) {
   return static_cast<DWORD>(std::clamp<long long>(timeout.count(), 0, INFINITE - 1));
+}
+
+// How a wait for the run's ends came out.
+enum class Waited { Done, TooMuch, Timeout, Failed };
+
+// Waits until every one of `ends` is signalled, unless `too_much` is first or
+// the time passes.
+Waited wait_all_unless(std::vector<HANDLE> ends, HANDLE too_much,
+                       std::chrono::milliseconds timeout) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + timeout;
+  while (!ends.empty()) {
+    std::vector<HANDLE> handles{too_much};
+    handles.insert(handles.end(), ends.begin(), ends.end());
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    const DWORD waited = WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(),
+                                                FALSE, to_wait_ms(left));
+    if (waited == WAIT_TIMEOUT) return Waited::Timeout;
+    if (waited == WAIT_OBJECT_0) return Waited::TooMuch;
+    if (waited <= WAIT_OBJECT_0 || waited >= WAIT_OBJECT_0 + handles.size()) return Waited::Failed;
+    ends.erase(ends.begin() + (waited - WAIT_OBJECT_0 - 1));
+  }
+  return Waited::Done;
 }
 
 }  // namespace
@@ -340,8 +376,10 @@ std::expected<ChildExit, ChildFailure> WindowsProcessRunner::run(
   // Both outputs are read on threads of their own from the start, so that
   // a child that answers before it has read all its input cannot hold the
   // run; the input is written on a third one with a bound of its own.
-  Reader out{std::move(out_pipe->read), {}, 0};
-  Reader err{std::move(err_pipe->read), {}, 0};
+  const UniqueHandle too_much(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  if (!too_much) return failure(ChildFault::Wait, GetLastError());
+  Reader out{std::move(out_pipe->read), output_limit_, too_much.get(), {}, 0, false};
+  Reader err{std::move(err_pipe->read), output_limit_, too_much.get(), {}, 0, false};
   Worker out_worker([&] { out.read_all(out_worker); });
   Worker err_worker([&] { err.read_all(err_worker); });
   Writer writer{std::move(in_pipe.write), input ? &*input : nullptr, 0};
@@ -372,27 +410,29 @@ std::expected<ChildExit, ChildFailure> WindowsProcessRunner::run(
       give_up(false);
       return failure(ChildFault::Write, code);
     }
-    const DWORD written = WaitForSingleObject(write_worker.done(), to_wait_ms(timeout));
-    if (written == WAIT_TIMEOUT) {
+    const Waited written = wait_all_unless({write_worker.done()}, too_much.get(), timeout);
+    if (written == Waited::Timeout || written == Waited::TooMuch) {
       give_up(true);
-      return failure(ChildFault::Timeout, WAIT_TIMEOUT);
+      return written == Waited::Timeout ? failure(ChildFault::Timeout, WAIT_TIMEOUT)
+                                        : too_much_output();
     }
     write_worker.stop();
-    if (written != WAIT_OBJECT_0 || writer.error != 0) {
-      const DWORD code = written != WAIT_OBJECT_0 ? GetLastError() : writer.error;
+    if (written != Waited::Done || writer.error != 0) {
+      const DWORD code = written != Waited::Done ? GetLastError() : writer.error;
       give_up(false);
       return failure(ChildFault::Write, code);
     }
   }
 
   // The deadline covers only the rest: both outputs to their end and the exit.
-  HANDLE ends[3] = {process, out_worker.done(), err_worker.done()};
-  const DWORD waited = WaitForMultipleObjects(3, ends, TRUE, to_wait_ms(timeout));
-  if (waited == WAIT_TIMEOUT) {
+  const Waited waited =
+      wait_all_unless({process, out_worker.done(), err_worker.done()}, too_much.get(), timeout);
+  if (waited == Waited::Timeout || waited == Waited::TooMuch) {
     give_up(true);
-    return failure(ChildFault::Timeout, WAIT_TIMEOUT);
+    return waited == Waited::Timeout ? failure(ChildFault::Timeout, WAIT_TIMEOUT)
+                                     : too_much_output();
   }
-  if (waited >= WAIT_OBJECT_0 + 3) {
+  if (waited != Waited::Done) {
     const DWORD code = GetLastError();
     give_up(false);
     return failure(ChildFault::Wait, code);

@@ -1,0 +1,382 @@
+#include "platform/linux/process_tree_linux.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace orvane {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// How long processes that were sent SIGKILL may take to go.
+constexpr auto END_WAIT = 5s;
+// The environment variable that marks a run's processes without a cgroup.
+constexpr std::string_view MARK_NAME = "ORVANE_PROCESS_TREE";
+
+std::optional<std::string> read_small_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string text;
+  char buffer[4096];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    text.append(buffer, static_cast<std::size_t>(in.gcount()));
+    if (text.size() > (1 << 20)) break;  // no file read here is ever that long
+  }
+  return text;
+}
+
+bool write_text(const fs::path& path, std::string_view text) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  ::close(fd);
+  return written;
+}
+
+std::optional<pid_t> to_pid(std::string_view text) {
+  pid_t pid = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), pid);
+  if (error != std::errc() || end != text.data() + text.size() || pid <= 0) return std::nullopt;
+  return pid;
+}
+
+std::vector<pid_t> read_pids(const fs::path& procs) {
+  std::vector<pid_t> pids;
+  std::istringstream lines(read_small_file(procs).value_or(""));
+  for (std::string line; std::getline(lines, line);) {
+    if (auto pid = to_pid(line)) pids.push_back(*pid);
+  }
+  return pids;
+}
+
+// ---- cgroup v2 ----
+
+// Where the cgroup v2 hierarchy is mounted, and the part of it the mount shows.
+struct Hierarchy {
+  fs::path mount_point;
+  std::string root;
+};
+
+std::optional<Hierarchy> cgroup2_mount() {
+  std::istringstream lines(read_small_file("/proc/self/mountinfo").value_or(""));
+  for (std::string line; std::getline(lines, line);) {
+    // id parent dev root mount-point options [optional...] - type source options
+    const std::size_t separator = line.find(" - ");
+    if (separator == std::string::npos) continue;
+    std::istringstream tail(line.substr(separator + 3));
+    std::string type;
+    tail >> type;
+    if (type != "cgroup2") continue;
+    std::istringstream head(line.substr(0, separator));
+    std::string id, parent, dev, root, mount_point;
+    head >> id >> parent >> dev >> root >> mount_point;
+    // Escaped blanks and the like are not worth undoing: such a mount is passed over.
+    if (mount_point.find('\\') != std::string::npos) continue;
+    return Hierarchy{mount_point, root};
+  }
+  return std::nullopt;
+}
+
+// The program's own cgroup v2 folder.
+std::optional<fs::path> own_cgroup() {
+  const auto mount = cgroup2_mount();
+  if (!mount) return std::nullopt;
+  std::istringstream lines(read_small_file("/proc/self/cgroup").value_or(""));
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with("0::/")) continue;
+    std::string path = line.substr(3);
+    if (mount->root != "/") {
+      if (!path.starts_with(mount->root)) return std::nullopt;
+      path = path.substr(mount->root.size());
+    }
+    const fs::path folder = mount->mount_point / fs::path(path).relative_path();
+    if (::access((folder / "cgroup.procs").c_str(), W_OK) != 0) return std::nullopt;
+    return folder;
+  }
+  return std::nullopt;
+}
+
+std::atomic<unsigned> next_tree{0};
+
+std::string tree_name() {
+  return "orvane-run-" + std::to_string(::getpid()) + "-" + std::to_string(++next_tree);
+}
+
+bool populated(const fs::path& leaf) {
+  const std::string events = read_small_file(leaf / "cgroup.events").value_or("");
+  return events.find("populated 0") == std::string::npos;
+}
+
+void wait_until_empty(const fs::path& leaf) {
+  const Clock::time_point deadline = Clock::now() + END_WAIT;
+  while (populated(leaf) && Clock::now() < deadline) std::this_thread::sleep_for(2ms);
+}
+
+// The kernel ends the whole leaf at once where it can; else the leaf is
+// frozen, so that nothing in it can start more, and each member is ended.
+void end_cgroup(const fs::path& leaf) {
+  if (!write_text(leaf / "cgroup.kill", "1")) {
+    write_text(leaf / "cgroup.freeze", "1");
+    const Clock::time_point deadline = Clock::now() + END_WAIT;
+    for (;;) {
+      const std::vector<pid_t> members = read_pids(leaf / "cgroup.procs");
+      if (members.empty() || Clock::now() > deadline) break;
+      for (const pid_t pid : members) ::kill(pid, SIGKILL);
+      std::this_thread::sleep_for(1ms);
+    }
+  }
+  wait_until_empty(leaf);
+}
+
+// What is left in the leaf moves to the program's own cgroup.
+void empty_into_parent(const fs::path& leaf) {
+  const fs::path parent_procs = leaf.parent_path() / "cgroup.procs";
+  for (int round = 0; round < 100; ++round) {
+    const std::vector<pid_t> members = read_pids(leaf / "cgroup.procs");
+    if (members.empty()) return;
+    for (const pid_t pid : members) write_text(parent_procs, std::to_string(pid));
+  }
+}
+
+void remove_leaf(const fs::path& leaf) {
+  // A member that has just exited may keep the leaf busy for a moment.
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    if (::rmdir(leaf.c_str()) == 0 || errno == ENOENT) return;
+    if (errno != EBUSY) return;
+    std::this_thread::sleep_for(2ms);
+  }
+}
+
+// ---- without a cgroup ----
+
+struct ProcessEntry {
+  pid_t pid;
+  pid_t parent;
+  bool running;  // neither a zombie nor dead
+};
+
+std::optional<ProcessEntry> read_entry(pid_t pid) {
+  const auto stat = read_small_file("/proc/" + std::to_string(pid) + "/stat");
+  if (!stat) return std::nullopt;
+  // pid (name) state ppid ...: the name may hold anything, the last ")" ends it.
+  const std::size_t end = stat->rfind(')');
+  if (end == std::string::npos || end + 4 > stat->size()) return std::nullopt;
+  std::istringstream rest(stat->substr(end + 2));
+  char state = '?';
+  pid_t parent = 0;
+  rest >> state >> parent;
+  return ProcessEntry{pid, parent, state != 'Z' && state != 'X'};
+}
+
+std::vector<ProcessEntry> all_processes() {
+  std::vector<ProcessEntry> entries;
+  std::error_code error;
+  for (const auto& item : fs::directory_iterator("/proc", error)) {
+    const auto pid = to_pid(item.path().filename().string());
+    if (!pid) continue;
+    if (auto entry = read_entry(*pid)) entries.push_back(*entry);
+  }
+  return entries;
+}
+
+bool carries_mark(pid_t pid, std::string_view mark) {
+  const std::string environment =
+      read_small_file("/proc/" + std::to_string(pid) + "/environ").value_or("");
+  for (std::size_t at = 0; at < environment.size();) {
+    const std::size_t end = std::min(environment.find('\0', at), environment.size());
+    if (std::string_view(environment).substr(at, end - at) == mark) return true;
+    at = end + 1;
+  }
+  return false;
+}
+
+// The processes of the tree: what descends from the child, and what descends
+// from the program and carries the mark (an orphan that came to the program).
+std::vector<ProcessEntry> tree_members(pid_t child, std::string_view mark) {
+  const std::vector<ProcessEntry> entries = all_processes();
+  std::map<pid_t, pid_t> parents;
+  for (const ProcessEntry& entry : entries) parents[entry.pid] = entry.parent;
+  const pid_t self = ::getpid();
+  // The nearest of the child and the program on the way up, 0 for neither.
+  const auto ancestor = [&](pid_t pid) -> pid_t {
+    for (int depth = 0; depth < 4096 && pid > 1; ++depth) {
+      if (pid == child || pid == self) return pid;
+      const auto found = parents.find(pid);
+      if (found == parents.end()) return 0;
+      pid = found->second;
+    }
+    return 0;
+  };
+  std::vector<ProcessEntry> members;
+  for (const ProcessEntry& entry : entries) {
+    const pid_t up = ancestor(entry.pid);
+    if (up == child || (up == self && entry.pid != self && carries_mark(entry.pid, mark))) {
+      members.push_back(entry);
+    }
+  }
+  return members;
+}
+
+// Whether the program is the subreaper of its children's orphans.
+std::atomic<bool> subreaper{false};
+
+void become_subreaper() {
+  static std::once_flag once;
+  std::call_once(once, [] { subreaper = ::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0; });
+}
+
+// Processes of the program's trees that may come to it as orphans: each is
+// reaped by its id once it has ended and is the program's child, and dropped
+// once it is no child of the program (its parent reaped it). Nothing else is
+// ever reaped here, so the program's other children keep their own waits.
+std::mutex orphans_lock;
+std::vector<pid_t> orphans;
+
+void watch_orphans(const std::vector<pid_t>& pids, pid_t child) {
+  if (!subreaper) return;
+  std::lock_guard guard(orphans_lock);
+  for (const pid_t pid : pids) {
+    if (pid != child && std::ranges::find(orphans, pid) == orphans.end()) orphans.push_back(pid);
+  }
+}
+
+void reap_ended_orphans() {
+  std::lock_guard guard(orphans_lock);
+  std::erase_if(orphans, [](pid_t pid) {
+    int status = 0;
+    const pid_t reaped = ::waitpid(pid, &status, WNOHANG);
+    return reaped == pid || (reaped < 0 && errno == ECHILD);
+  });
+}
+
+// Reaps the ended processes as they go, until none of them is left or the
+// deadline passes.
+void reap_until_gone(const std::vector<pid_t>& pids, Clock::time_point deadline) {
+  for (;;) {
+    reap_ended_orphans();
+    {
+      std::lock_guard guard(orphans_lock);
+      if (std::ranges::none_of(
+              pids, [](pid_t pid) { return std::ranges::find(orphans, pid) != orphans.end(); })) {
+        return;
+      }
+    }
+    if (Clock::now() > deadline) return;
+    std::this_thread::sleep_for(1ms);
+  }
+}
+
+std::vector<pid_t> ids(const std::vector<ProcessEntry>& entries) {
+  std::vector<pid_t> pids;
+  for (const ProcessEntry& entry : entries) pids.push_back(entry.pid);
+  return pids;
+}
+
+}  // namespace
+
+bool process_trees_have_cgroups() {
+  const auto parent = own_cgroup();
+  if (!parent) return false;
+  const fs::path probe = *parent / tree_name();
+  if (::mkdir(probe.c_str(), 0755) != 0) return false;
+  ::rmdir(probe.c_str());
+  return true;
+}
+
+ProcessTree::ProcessTree(TreeMethod method) {
+  if (method == TreeMethod::Automatic) {
+    if (const auto parent = own_cgroup()) {
+      const fs::path leaf = *parent / tree_name();
+      if (::mkdir(leaf.c_str(), 0755) == 0) {
+        procs_fd_ = ::open((leaf / "cgroup.procs").c_str(), O_WRONLY | O_CLOEXEC);
+        if (procs_fd_ >= 0) {
+          leaf_ = leaf;
+          return;
+        }
+        ::rmdir(leaf.c_str());
+      }
+    }
+  }
+  become_subreaper();
+  mark_ =
+      std::string(MARK_NAME) + "=" + std::to_string(::getpid()) + "." + std::to_string(++next_tree);
+}
+
+ProcessTree::~ProcessTree() {
+  if (procs_fd_ < 0) return;
+  ::close(procs_fd_);
+  remove_leaf(leaf_);
+}
+
+void ProcessTree::started(pid_t child) {
+  child_ = child;
+  if (procs_fd_ < 0) return;
+  // Already there when it joined by itself; writing it again changes nothing.
+  const std::string text = std::to_string(child);
+  (void)::write(procs_fd_, text.data(), text.size());
+}
+
+void ProcessTree::end() {
+  if (child_ <= 0) return;
+  const Clock::time_point deadline = Clock::now() + END_WAIT;
+  if (procs_fd_ >= 0) {
+    // What dies in the leaf comes to the program when it is the subreaper.
+    const std::vector<pid_t> members = read_pids(leaf_ / "cgroup.procs");
+    watch_orphans(members, child_);
+    end_cgroup(leaf_);
+    reap_until_gone(members, deadline);
+    return;
+  }
+  // Each round ends what the last one found, until a round finds nothing
+  // running: what was started in the meantime is met in the next.
+  std::vector<pid_t> ended;
+  for (;;) {
+    const std::vector<ProcessEntry> members = tree_members(child_, mark_);
+    bool any_running = false;
+    for (const ProcessEntry& member : members) {
+      if (std::ranges::find(ended, member.pid) == ended.end()) ended.push_back(member.pid);
+      if (!member.running) continue;
+      any_running = true;
+      ::kill(member.pid, SIGKILL);
+    }
+    if (!any_running || Clock::now() > deadline) break;
+    std::this_thread::sleep_for(1ms);
+  }
+  // Those whose parents died with them came to the program; the child
+  // itself is its starter's to reap.
+  watch_orphans(ended, child_);
+  reap_until_gone(ended, deadline);
+}
+
+void ProcessTree::release() {
+  if (child_ <= 0) return;
+  if (procs_fd_ >= 0) {
+    watch_orphans(read_pids(leaf_ / "cgroup.procs"), child_);
+    empty_into_parent(leaf_);
+  } else {
+    watch_orphans(ids(tree_members(child_, mark_)), child_);
+  }
+  reap_ended_orphans();
+}
+
+}  // namespace orvane

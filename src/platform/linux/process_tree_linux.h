@@ -1,0 +1,66 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include <sys/types.h>
+
+namespace orvane {
+
+// How a run's processes are kept together. Automatic takes a cgroup of its
+// own where one can be made; Subreaper goes without one at once, as where the
+// system offers none (tests take it to reach that way on any machine).
+enum class TreeMethod { Automatic, Subreaper };
+
+// Every process that one child started, however far it went from the child
+// (a new session, a parent that exited), so that all of it can be ended.
+//
+// With a cgroup: a leaf under the program's own cgroup v2, which the child
+// joins before it runs; the kernel keeps each descendant in it. Without one:
+// the program is the subreaper of what its children leave behind, the child
+// and all it starts carry a mark in their environment, and the tree is what
+// leads back to the child, or carries the mark, among the program's own
+// descendants. Either way nothing outside the tree is signalled or reaped.
+//
+// One run's thread uses it; runs on other threads have trees of their own.
+class ProcessTree {
+ public:
+  explicit ProcessTree(TreeMethod method = TreeMethod::Automatic);
+  ProcessTree(const ProcessTree&) = delete;
+  ProcessTree& operator=(const ProcessTree&) = delete;
+  ~ProcessTree();
+
+  // Whether this tree is a cgroup.
+  bool in_cgroup() const { return procs_fd_ >= 0; }
+  // The leaf's cgroup.procs, open for writing, for the child to write "0"
+  // into before its program runs; -1 without a cgroup.
+  int join_fd() const { return procs_fd_; }
+  // "NAME=VALUE" for the child's environment without a cgroup; else empty.
+  const std::string& mark() const { return mark_; }
+
+  // The child has started: it is moved into the leaf unless it joined it
+  // itself. `child` stays unreaped until end() or release() has returned, so
+  // that its id names nobody else.
+  void started(pid_t child);
+
+  // Ends every process of the tree, the child included, and reaps those
+  // that came to the program as orphans; the child itself is left to its
+  // starter to reap. Returns once nothing of the tree runs, or after a few
+  // seconds of processes that will not end.
+  void end();
+
+  // The run ended well: what the child left running goes on, outside the
+  // tree.
+  void release();
+
+ private:
+  std::filesystem::path leaf_;
+  int procs_fd_ = -1;
+  std::string mark_;
+  pid_t child_ = -1;
+};
+
+// Whether the program can make cgroup leaves for its children here.
+bool process_trees_have_cgroups();
+
+}  // namespace orvane

@@ -113,7 +113,7 @@ int run() {
 
   // The event loop, until the program exits: the process ends inside it.
   const auto code = run_desktop_shell(std::move(config));
-  if (!code) fatal("error while running Orvane: " + code.error());
+  if (!code) fatal(code.error());
   std::fflush(nullptr);
   std::_Exit(*code);
 }

@@ -137,7 +137,7 @@ int run(const std::vector<std::string>& args) {
 
   // The event loop, until the program exits: the process ends inside it.
   const auto code = run_desktop_shell(std::move(config));
-  if (!code) fatal("error while running Orvane: " + code.error());
+  if (!code) fatal(code.error());
   std::fflush(nullptr);
   std::_Exit(*code);
 }

@@ -30,6 +30,10 @@ CommandResult answer(const CommandRow& row, CommandContext& context, const Comma
 
 }  // namespace
 
+std::string no_thread_text(std::string_view name) {
+  return "command `" + std::string(name) + "` could not start: no thread available";
+}
+
 std::string command_not_found_text(std::string_view name) {
   return "Command " + std::string(name) + " not found";
 }
@@ -46,13 +50,17 @@ bool dispatch_command(const CommandTable& table, CommandContext& context, Comman
     reply(answer(*row, context, call));
     return true;
   }
-  // The task owns the call and the reply; nothing waits for it.
-  auto task = [row, &context, call = std::move(call), reply = std::move(reply)]() {
-    reply(answer(*row, context, call));
+  // The task owns the call; the reply stays with the caller too, for a task
+  // whose thread cannot be started. Nothing waits for it.
+  auto shared_reply = std::make_shared<ReplyFn>(std::move(reply));
+  auto task = [row, &context, call = std::move(call), shared_reply]() {
+    (*shared_reply)(answer(*row, context, call));
   };
   switch (row->run) {
     case Run::Blocking:
-      context.runtime.spawn_blocking(std::move(task));
+      if (!context.runtime.spawn_blocking(std::move(task))) {
+        (*shared_reply)(std::unexpected(no_thread_text(row->name)));
+      }
       break;
     case Run::Serial:
       context.runtime.spawn_serial(std::move(task));

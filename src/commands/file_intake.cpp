@@ -1,5 +1,7 @@
 #include "commands/file_intake.h"
 
+#include <limits>
+
 #include "commands/inbox_names.h"
 #include "core/system/folders.h"
 #include "core/text/path_text.h"
@@ -19,19 +21,46 @@ bool name_taken(const fs::path& target) {
   return !error;
 }
 
-// The plain name, or the first free numbered one; the plain name again when
-// all of them are taken.
-fs::path free_target(const fs::path& inbox, const std::string& name) {
-  const fs::path plain = inbox / path_from_utf8(name);
-  if (!name_taken(plain)) return plain;
+// The n-th name a dropped file may take: the plain name first, then
+// "{stem} (2){extension}" and on without end.
+fs::path candidate(const fs::path& inbox, const std::string& name, int n) {
+  if (n == 1) return inbox / path_from_utf8(name);
   const fs::path as_path = path_from_utf8(name);
   const std::string stem = to_valid_utf8(path_to_utf8(as_path.stem()));
   const std::string extension = to_valid_utf8(path_to_utf8(as_path.extension()));
-  for (int n = 2; n <= 999; ++n) {
-    const fs::path numbered = inbox / path_from_utf8(numbered_entry_name(stem, n, extension));
-    if (!name_taken(numbered)) return numbered;
+  return inbox / path_from_utf8(numbered_entry_name(stem, n, extension));
+}
+
+struct Copied {
+  fs::path target;
+  std::error_code error;
+};
+
+// Copies under the first name that exists nowhere in the inbox. Nothing is
+// overwritten: copy_file without an overwrite option creates the target
+// exclusively, so a name taken meanwhile (by another program too) is passed
+// over, and a link in the inbox is never written through.
+Copied copy_under_free_name(const fs::path& source, const fs::path& inbox,
+                            const std::string& name) {
+  Copied copied;
+  for (int n = 1; n < std::numeric_limits<int>::max(); ++n) {
+    copied.target = candidate(inbox, name, n);
+    if (name_taken(copied.target)) continue;
+    copied.error.clear();
+    if (fs::copy_file(source, copied.target, fs::copy_options::none, copied.error) &&
+        !copied.error) {
+      return copied;
+    }
+    if (copied.error != std::errc::file_exists) {
+      // What a copy cut short (a full disk) wrote would take the space the
+      // next intake needs.
+      std::error_code ignored;
+      fs::remove(copied.target, ignored);
+      return copied;
+    }
   }
-  return plain;
+  copied.error = std::make_error_code(std::errc::file_exists);
+  return copied;
 }
 
 }  // namespace
@@ -73,24 +102,14 @@ std::expected<IngestedFile, std::string> ingest_file(const std::string& path) {
   if (error) return std::unexpected(system_text(error));
 
   const std::string name = final_component(source).value_or("file");
-  const fs::path target = free_target(inbox, inbox_file_name(name));
+  const std::string entry = inbox_file_name(name);
   // The copy lands in the inbox itself, whatever the name held.
-  if (target.parent_path() != inbox) {
+  if (candidate(inbox, entry, 1).parent_path() != inbox) {
     return std::unexpected("cannot copy: " + name + " is not a plain file name");
   }
-  // A link in the inbox is replaced, never written through.
-  if (fs::is_symlink(fs::symlink_status(target, error))) {
-    fs::remove(target, error);
-    if (error) return std::unexpected("cannot copy: " + system_text(error));
-  }
-  const bool made_here = !name_taken(target);
-  if (!fs::copy_file(source, target, fs::copy_options::overwrite_existing, error) || error) {
-    // What a copy cut short (a full disk) wrote would take the space the next
-    // intake needs.
-    std::error_code ignored;
-    if (made_here) fs::remove(target, ignored);
-    return std::unexpected("cannot copy: " + system_text(error));
-  }
+  const Copied copied = copy_under_free_name(source, inbox, entry);
+  if (copied.error) return std::unexpected("cannot copy: " + system_text(copied.error));
+  const fs::path& target = copied.target;
 
   // The copy's age counts from its intake, not from the dropped file's time.
   const auto now = fs::file_time_type::clock::now();

@@ -26,11 +26,12 @@ inline constexpr std::chrono::seconds INBOX_MAX_AGE{604'800};
 // local data folder / "inbox"
 std::filesystem::path inbox_dir();
 
-// Copies the dropped file into the inbox under a free name ("report (2).pdf"),
-// stamps the copy with the current time and sweeps the inbox. Fails with
-// "cannot read {path}: {err}", "Folders can't be dropped yet.", the bare text
-// of a folder that cannot be created, or "cannot copy: {err}". Any thread, one
-// call at a time: the free name is chosen before the copy is made.
+// Copies the dropped file into the inbox under the first name that exists
+// nowhere in it ("report.pdf", "report (2).pdf", ... past "(999)" too), never
+// over an entry, stamps the copy with the current time and sweeps the inbox.
+// Fails with "cannot read {path}: {err}", "Folders can't be dropped yet.", the
+// bare text of a folder that cannot be created, or "cannot copy: {err}". Any
+// thread; calls at the same time never take one name.
 std::expected<IngestedFile, std::string> ingest_file(const std::string& path);
 
 // Deletes every entry of the inbox whose modification time lies more than

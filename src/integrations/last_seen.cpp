@@ -19,4 +19,16 @@ bool LastSeen::note_change(std::string_view key, std::string value) {
   return before && *before != value;
 }
 
+bool LastSeen::note_new(std::string_view key, std::string value) {
+  std::lock_guard guard(lock_);
+  auto found = seen_.find(key);
+  if (found == seen_.end()) {
+    seen_.emplace(std::string(key), std::move(value));
+    return true;
+  }
+  if (found->second == value) return false;
+  found->second = std::move(value);
+  return true;
+}
+
 }  // namespace orvane

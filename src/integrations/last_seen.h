@@ -17,6 +17,9 @@ class LastSeen {
   // Records the value and answers whether it differs from the one recorded
   // before; the first value under a key answers false.
   bool note_change(std::string_view key, std::string value);
+  // Records the value and answers whether it is new: the first under its key,
+  // or another than the one recorded before.
+  bool note_new(std::string_view key, std::string value);
 
  private:
   std::mutex lock_;

@@ -123,8 +123,11 @@ void check_n8n(IntegrationContext& context) {
   const auto stored = read_secret(context.credentials, "n8n-url");
   if (!key || !stored) return;
   const std::string base = n8n_base(*stored);
+  // Every address is noted, so that a refused one is logged when it first
+  // comes, not at every poll; only in memory, since it may hold a password.
+  const bool new_address = context.last_seen.note_new("n8n address", base);
   if (auto refusal = n8n_address_refusal(base)) {
-    write_log(std::move(*refusal));
+    if (new_address) write_log(std::move(*refusal));
     return;
   }
   auto client = check_client(context);

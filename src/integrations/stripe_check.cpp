@@ -1,5 +1,8 @@
+#include <expected>
+
 #include "core/text/base64.h"
 #include "integrations/check_request.h"
+#include "integrations/checked_math.h"
 #include "integrations/checks.h"
 #include "integrations/secret_keys.h"
 
@@ -35,14 +38,17 @@ std::vector<const Json*> balance_entries(const Json& balance) {
   return entries;
 }
 
-}  // namespace
-
-std::optional<Json> stripe_payment(const Json& charge) {
+// A payment, nothing for an element that is none, or the error of a time
+// that does not fit in milliseconds.
+std::expected<std::optional<Json>, std::string> read_payment(const Json& charge) {
   if (!charge.is_object()) return std::nullopt;
   const auto id = text_member(charge, "id");
   const auto amount = int64_member(charge, "amount");
   const auto currency = text_member(charge, "currency");
   if (!id || !amount || !currency) return std::nullopt;
+  // Seconds become milliseconds.
+  const auto created_at = checked_multiply(int64_member(charge, "created").value_or(0), 1000);
+  if (!created_at) return std::unexpected(out_of_range_text("Payment time"));
   auto description = text_member(charge, "description");
   if (!description) {
     if (const Json* billing = object_member(charge, "billing_details")) {
@@ -54,10 +60,15 @@ std::optional<Json> stripe_payment(const Json& charge) {
   payment["amount"] = *amount;
   payment["currency"] = *currency;
   payment["description"] = text_or_null(description);
-  // Seconds become milliseconds.
-  payment["createdAt"] = int64_member(charge, "created").value_or(0) * 1000;
+  payment["createdAt"] = *created_at;
   payment["status"] = text_member(charge, "status").value_or("succeeded");
   return payment;
+}
+
+}  // namespace
+
+std::optional<Json> stripe_payment(const Json& charge) {
+  return read_payment(charge).value_or(std::nullopt);
 }
 
 void check_stripe(IntegrationContext& context) {
@@ -87,10 +98,16 @@ void check_stripe(IntegrationContext& context) {
   if (!entries.empty()) {
     if (auto first = text_member(*entries.front(), "currency")) currency = std::move(*first);
   }
+  const auto fail_check = [&context](std::string text) {
+    emit_integration(context.shell,
+                     {"integration_stripe", Json::object(), std::move(text), std::nullopt});
+  };
   // Every currency's amounts added together.
-  std::int64_t balance = 0;
+  std::optional<std::int64_t> balance = 0;
   for (const Json* entry : entries) {
-    if (const Json* amount = member(*entry, "amount")) balance += as_int64(*amount).value_or(0);
+    const Json* amount = member(*entry, "amount");
+    if (amount) balance = checked_add(*balance, as_int64(*amount).value_or(0));
+    if (!balance) return fail_check(out_of_range_text("Balance"));
   }
 
   // Without the charges nothing of this run is reported, not even the balance.
@@ -101,7 +118,9 @@ void check_stripe(IntegrationContext& context) {
   Json payments = Json::array();
   if (const Json* list = list_member(charges_body, "data")) {
     for (const Json& charge : *list) {
-      if (auto payment = stripe_payment(charge)) payments.push_back(std::move(*payment));
+      auto payment = read_payment(charge);
+      if (!payment) return fail_check(std::move(payment.error()));
+      if (*payment) payments.push_back(std::move(**payment));
     }
   }
 
@@ -118,7 +137,7 @@ void check_stripe(IntegrationContext& context) {
     }
   }
   Json data = Json::object();
-  data["balance"] = balance;
+  data["balance"] = *balance;
   data["currency"] = std::move(currency);
   data["payments"] = std::move(payments);
   emit_integration(context.shell,

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 
+#include "core/desktop/fatal_text.h"
 #include "core/desktop/identity.h"
 #include "core/system/log.h"
 #include "shell/asset_scheme.h"
@@ -20,7 +21,7 @@ namespace orvane {
 std::expected<int, std::string> run_desktop_shell(ShellConfig config) {
   prefer_xwayland();
   if (auto window_system = check_window_system(); !window_system) {
-    return std::unexpected(window_system.error());
+    return std::unexpected(run_fatal_text(window_system.error()));
   }
   prepare_webview_environment(config.context.island.browser_args);
   register_app_scheme();
@@ -44,12 +45,11 @@ std::expected<int, std::string> run_desktop_shell(ShellConfig config) {
     if (config.on_second_instance) config.on_second_instance(shell, tray_item);
   });
   if (auto island = shell.create_configured_window(config.context.island); !island) {
-    return std::unexpected("island window: " + island.error());
+    return std::unexpected(run_fatal_text("island window: " + island.error()));
   }
   if (config.setup) {
     if (auto setup = config.setup(shell); !setup) {
-      return std::unexpected("Failed to setup app: error encountered during setup hook: " +
-                             setup.error());
+      return std::unexpected(setup_hook_fatal_text(setup.error()));
     }
   }
   start_test_control(shell);

@@ -36,7 +36,7 @@ struct ShellConfig {
 // thread. When the loop ends, the process ends with its exit code without
 // tearing the shell down (see before_shut_down). Returns only before the loop
 // starts: 0 when another instance of the application runs for this user and
-// took this start over, or the error that stops the program.
+// took this start over, or the fatal message, whole, that stops the program.
 std::expected<int, std::string> run_desktop_shell(ShellConfig config);
 
 }  // namespace orvane

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QWindow>
 
+#include "core/system/log.h"
 #include "shell/message_dialog.h"
 #include "shell/page_bridge.h"
 #include "shell/program_icon.h"
@@ -29,6 +30,15 @@ QIcon window_icon(const std::optional<IconImage>& fallback) {
 
 std::string window_not_found(std::string_view label) {
   return "window not found: " + std::string(label);
+}
+
+// The answer of a main-thread-only method called from another thread: its Qt
+// objects belong to the main thread, so nothing is touched.
+std::unexpected<std::string> refused_off_main(std::string_view method) {
+  std::string text = "shell: " + std::string(method) + " refused off the main thread";
+  write_log(text);
+  Q_ASSERT_X(false, "QtShell", text.c_str());
+  return std::unexpected(std::move(text));
 }
 
 }  // namespace
@@ -81,6 +91,7 @@ Status QtShell::create_configured_window(const WindowConfig& config) {
 }
 
 Status QtShell::create_window(const WindowSpec& spec) {
+  if (!on_main_thread()) return refused_off_main("create_window");
   if (find(spec.label)) return fail("a window named " + spec.label + " exists");
   WebWindow* window = keep_window(factory_.secondary_window(spec));
   if (spec.visible) window->show();
@@ -101,7 +112,13 @@ Status QtShell::emit(const EventTarget& target, std::string_view event, std::str
 
 void QtShell::post_to_main(std::function<void()> task) { poster_.post(std::move(task)); }
 
-void QtShell::request_exit(int code) { QCoreApplication::exit(code); }
+void QtShell::request_exit(int code) {
+  if (!on_main_thread()) {
+    (void)refused_off_main("request_exit");
+    return;
+  }
+  QCoreApplication::exit(code);
+}
 
 std::expected<std::vector<Display>, std::string> QtShell::displays() { return displays_.all(); }
 
@@ -153,6 +170,7 @@ std::expected<double, std::string> QtShell::scale_factor(std::string_view label)
 }
 
 Status QtShell::set_size(std::string_view label, PhysicalSize size) {
+  if (!on_main_thread()) return refused_off_main("set_size");
   return with_window(label, [size](WebWindow& window) -> Status {
     const QSize logical = logical_size(window, size);
     if (window.minimumSize() == window.maximumSize()) {
@@ -170,6 +188,7 @@ Status QtShell::set_size(std::string_view label, PhysicalSize size) {
 }
 
 Status QtShell::set_position(std::string_view label, PhysicalPosition position) {
+  if (!on_main_thread()) return refused_off_main("set_position");
   return with_window(label, [position](WebWindow& window) -> Status {
     window.move(logical_position(position));
     return ok();
@@ -177,6 +196,7 @@ Status QtShell::set_position(std::string_view label, PhysicalPosition position) 
 }
 
 Status QtShell::set_always_on_top(std::string_view label, bool on_top) {
+  if (!on_main_thread()) return refused_off_main("set_always_on_top");
   return with_window(label, [on_top](WebWindow& window) -> Status {
     window.winId();
     window.windowHandle()->setFlag(Qt::WindowStaysOnTopHint, on_top);
@@ -204,6 +224,7 @@ Status QtShell::set_ignore_cursor_events(std::string_view label, bool ignore) {
 bool QtShell::has_window_shapes() { return shapes_.available(); }
 
 Status QtShell::set_window_shape(std::string_view label, const WindowShape& shape) {
+  if (!on_main_thread()) return refused_off_main("set_window_shape");
   return with_window(label, [this, label, &shape](WebWindow& window) -> Status {
     window.winId();
     return shapes_.set(label, *window.windowHandle(), shape);
@@ -211,6 +232,7 @@ Status QtShell::set_window_shape(std::string_view label, const WindowShape& shap
 }
 
 Status QtShell::set_focusable(std::string_view label, bool focusable) {
+  if (!on_main_thread()) return refused_off_main("set_focusable");
   return with_window(label, [focusable](WebWindow& window) -> Status {
     window.winId();
     window.windowHandle()->setFlag(Qt::WindowDoesNotAcceptFocus, !focusable);
@@ -219,6 +241,7 @@ Status QtShell::set_focusable(std::string_view label, bool focusable) {
 }
 
 Status QtShell::show(std::string_view label) {
+  if (!on_main_thread()) return refused_off_main("show");
   return with_window(label, [](WebWindow& window) -> Status {
     window.show();
     return ok();
@@ -226,6 +249,7 @@ Status QtShell::show(std::string_view label) {
 }
 
 Status QtShell::hide(std::string_view label) {
+  if (!on_main_thread()) return refused_off_main("hide");
   return with_window(label, [](WebWindow& window) -> Status {
     window.hide();
     return ok();
@@ -233,6 +257,7 @@ Status QtShell::hide(std::string_view label) {
 }
 
 Status QtShell::unminimize(std::string_view label) {
+  if (!on_main_thread()) return refused_off_main("unminimize");
   return with_window(label, [](WebWindow& window) -> Status {
     window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
     return ok();
@@ -240,6 +265,7 @@ Status QtShell::unminimize(std::string_view label) {
 }
 
 Status QtShell::set_focus(std::string_view label) {
+  if (!on_main_thread()) return refused_off_main("set_focus");
   return with_window(label, [](WebWindow& window) -> Status {
     window.raise();
     window.activateWindow();
@@ -248,6 +274,7 @@ Status QtShell::set_focus(std::string_view label) {
 }
 
 Status QtShell::set_title(std::string_view label, std::string_view title) {
+  if (!on_main_thread()) return refused_off_main("set_title");
   return with_window(label, [title](WebWindow& window) -> Status {
     window.setWindowTitle(qstring(title));
     return ok();
@@ -255,12 +282,14 @@ Status QtShell::set_title(std::string_view label, std::string_view title) {
 }
 
 std::expected<std::string, std::string> QtShell::current_url(std::string_view label) {
+  if (!on_main_thread()) return refused_off_main("current_url");
   return with_window(label, [](WebWindow& window) -> std::expected<std::string, std::string> {
     return utf8(window.address().toString(QUrl::FullyEncoded));
   });
 }
 
 Status QtShell::navigate(std::string_view label, std::string_view url) {
+  if (!on_main_thread()) return refused_off_main("navigate");
   return with_window(label, [url](WebWindow& window) -> Status {
     const QUrl address(qstring(url), QUrl::StrictMode);
     if (!address.isValid() || address.isRelative()) {
@@ -272,6 +301,7 @@ Status QtShell::navigate(std::string_view label, std::string_view url) {
 }
 
 Status QtShell::add_tool_window_style(std::string_view label) {
+  if (!on_main_thread()) return refused_off_main("add_tool_window_style");
   return with_window(label, [](WebWindow& window) -> Status {
     window.winId();
     QWindow& handle = *window.windowHandle();
@@ -282,6 +312,7 @@ Status QtShell::add_tool_window_style(std::string_view label) {
 
 Status QtShell::create_tray(std::string_view tray_id, std::string_view tooltip,
                             const std::vector<TrayMenuEntry>& menu, TrayMenuHandler on_menu) {
+  if (!on_main_thread()) return refused_off_main("create_tray");
   if (trays_.find(tray_id) != trays_.end())
     return fail("a tray icon named " + std::string(tray_id) + " exists");
   auto tray = std::make_unique<Tray>(std::string(tray_id), icon_, std::move(on_menu));
@@ -292,6 +323,7 @@ Status QtShell::create_tray(std::string_view tray_id, std::string_view tooltip,
 }
 
 Status QtShell::set_tray_menu(std::string_view tray_id, const std::vector<TrayMenuEntry>& menu) {
+  if (!on_main_thread()) return refused_off_main("set_tray_menu");
   const auto found = trays_.find(tray_id);
   if (found == trays_.end()) return fail("tray icon not found: " + std::string(tray_id));
   found->second->set_menu(menu);
@@ -299,6 +331,7 @@ Status QtShell::set_tray_menu(std::string_view tray_id, const std::vector<TrayMe
 }
 
 Status QtShell::set_tray_tooltip(std::string_view tray_id, std::string_view tooltip) {
+  if (!on_main_thread()) return refused_off_main("set_tray_tooltip");
   const auto found = trays_.find(tray_id);
   if (found == trays_.end()) return fail("tray icon not found: " + std::string(tray_id));
   found->second->set_tooltip(qstring(tooltip));
@@ -306,6 +339,7 @@ Status QtShell::set_tray_tooltip(std::string_view tray_id, std::string_view tool
 }
 
 Status QtShell::show_message_dialog(const MessageDialog& dialog, DialogAnswer on_answer) {
+  if (!on_main_thread()) return refused_off_main("show_message_dialog");
   open_message_dialog(dialog, std::move(on_answer));
   return ok();
 }

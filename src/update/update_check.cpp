@@ -2,14 +2,13 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "core/desktop/identity.h"
 #include "core/desktop/links.h"
 #include "core/desktop/tray_menu.h"
 #include "core/system/folders.h"
 #include "core/system/log.h"
+#include "core/system/small_file.h"
 #include "core/text/http_status.h"
 #include "update/release_json.h"
 #include "update/update_dialog.h"
@@ -19,11 +18,15 @@ namespace orvane {
 namespace {
 
 constexpr auto FEED_TIMEOUT = std::chrono::seconds(15);
+// Far above any real update record; anything longer is not one.
+constexpr std::uintmax_t MAX_SEEN_BYTES = 64 * 1024;
 
 std::expected<std::string, std::string> fetch_feed(UpdateApp& app) {
   HttpClientOptions options;
   options.user_agent = std::string(PRODUCT_NAME) + "/" + std::string(APP_VERSION);
   options.timeout = FEED_TIMEOUT;
+  // The notes and the download address must not be open to change on a plain hop.
+  options.https_only_redirects = true;
   auto client = app.http.make_client(options);
   if (!client) return std::unexpected(client.error());
 
@@ -47,32 +50,38 @@ bool hold_release(Latest& latest, const Release& release) {
   return changed;
 }
 
-void announce(UpdateApp& app, const Release& release) {
-  write_log("update available: " + release.version);
-  (void)app.shell.set_tray_menu(TRAY_ID, build_tray_menu(release.version));
-  (void)app.shell.set_tray_tooltip(TRAY_ID,
-                                   std::string(PRODUCT_NAME) + " — 새 버전 " + release.version);
-  (void)app.shell.emit(EventTarget::all_windows(), "update-available",
-                       release_json(release).dump());
+// The tray belongs to the main thread. Checks that run at once may post in
+// any order, so the posted task shows the release held when it runs.
+void show_held_release_in_tray(Shell& shell, Latest& latest) {
+  std::optional<std::string> version;
+  {
+    std::lock_guard guard(latest.lock);
+    if (latest.release) version = latest.release->version;
+  }
+  if (!version) return;
+  (void)shell.set_tray_menu(TRAY_ID, build_tray_menu(*version));
+  (void)shell.set_tray_tooltip(TRAY_ID, std::string(PRODUCT_NAME) + " — 새 버전 " + *version);
 }
 
-std::string read_text_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+void announce(UpdateApp& app, const Release& release) {
+  write_log("update available: " + release.version);
+  Shell& shell = app.shell;
+  Latest& latest = app.latest;
+  shell.post_to_main([&shell, &latest] { show_held_release_in_tray(shell, latest); });
+  (void)app.shell.emit(EventTarget::all_windows(), "update-available",
+                       release_json(release).dump());
 }
 
 // Offers the version once: update.json names the last version offered and is
 // written before the dialog shows, whatever the user answers.
 void offer_once(UpdateApp& app, const Release& release) {
   const std::filesystem::path seen = update_seen_path();
-  if (parse_seen(read_text_file(seen)) == release.version) return;
+  // A record that is no small regular file counts as never asked.
+  if (parse_seen(read_small_file(seen, MAX_SEEN_BYTES).value_or("")) == release.version) return;
 
   std::error_code error;
   std::filesystem::create_directories(seen.parent_path(), error);
-  if (!error) {
-    std::ofstream out(seen, std::ios::binary | std::ios::trunc);
-    out << seen_text(release.version);
-  }
+  if (!error) (void)write_file_atomically(seen, seen_text(release.version));
 
   Shell& shell = app.shell;
   Launcher& launcher = app.launcher;

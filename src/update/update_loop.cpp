@@ -22,10 +22,12 @@ void schedule_check(AsyncRuntime& runtime, UpdateApp& app, Shared& shared, Updat
                     std::chrono::milliseconds delay) {
   runtime.schedule_after(delay, [&runtime, &app, &shared, timing] {
     // The request may block for its whole time-out: not on a worker.
-    runtime.spawn_blocking([&runtime, &app, &shared, timing] {
-      run_daily_check(app, shared);
+    // Whatever this check meets, thrown or without a thread, the next one is due.
+    const bool started = runtime.spawn_blocking([&runtime, &app, &shared, timing] {
+      (void)run_caught([&] { run_daily_check(app, shared); });
       schedule_check(runtime, app, shared, timing, timing.period);
     });
+    if (!started) schedule_check(runtime, app, shared, timing, timing.period);
   });
 }
 

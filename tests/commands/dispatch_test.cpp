@@ -11,11 +11,13 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include "command_fixture.h"
 #include "commands/command_table.h"
 #include "core/desktop/command_call.h"
 #include "core/desktop/links.h"
+#include "support/process_memory.h"
 
 namespace orvane {
 namespace {
@@ -367,6 +369,41 @@ TEST_F(CommandFixture, TaskCommandsReplyWhenTheyFinishInWhateverOrder) {
   EXPECT_EQ(replies.order(), (std::vector<std::string>{"fast", "slow"}));
   EXPECT_EQ(replies.of("fast").at(0).value(), Json(42.0));
   EXPECT_EQ(replies.of("slow").at(0).value(), Json("slow a"));
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool UNDER_ADDRESS_SANITIZER = true;
+#else
+constexpr bool UNDER_ADDRESS_SANITIZER = false;
+#endif
+
+TEST_F(CommandFixture, ABlockingCommandWhoseThreadCannotStartIsAnsweredWithAnError) {
+  if (UNDER_ADDRESS_SANITIZER) GTEST_SKIP() << "a bounded address space starves the sanitizer";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // In a child process: the address space is bounded there only.
+  const auto dispatch_without_room = [this] {
+    CommandTable table;
+    std::atomic<bool> ran{false};
+    table.add(command("slow", Run::Blocking, [&ran](CommandContext&) {
+      ran = true;
+      return std::string("done");
+    }));
+    // No room left for the stack of another thread.
+    rlimit limit{};
+    limit.rlim_cur = testing::process_status_bytes("VmSize") + (1u << 20);
+    limit.rlim_max = RLIM_INFINITY;
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(2);
+    int replies = 0;
+    std::string error;
+    dispatch_command(table, context, CommandCall{"island", "slow", Json::object()},
+                     [&](CommandResult r) {
+                       ++replies;
+                       if (!r) error = r.error();
+                     });
+    std::_Exit(replies == 1 && error == no_thread_text("slow") && !ran ? 0 : 1);
+  };
+  EXPECT_EXIT(dispatch_without_room(), ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(no_thread_text("slow"), "command `slow` could not start: no thread available");
 }
 
 TEST_F(CommandFixture, SerialCommandsReplyInOrderWhileTheMainThreadKeepsAnswering) {

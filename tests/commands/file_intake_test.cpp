@@ -1,5 +1,10 @@
 #include "commands/file_intake.h"
 
+#include <atomic>
+#include <set>
+#include <thread>
+#include <vector>
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -75,14 +80,13 @@ TEST_F(Ingest, AnInboxThatCannotBeCreatedFailsWithTheBareSystemText) {
 }
 
 TEST_F(Ingest, ACopyThatFailsReportsIt) {
-  // A sub-folder holding the plain name and all 998 numbered ones: the plain
-  // name is the target, and a folder cannot be replaced by the copy.
-  fs::create_directories(inbox() / "x.txt");
-  for (int n = 2; n <= 999; ++n)
-    fs::create_directories(inbox() / ("x (" + std::to_string(n) + ").txt"));
-  const auto reply = ingest(dropped("x.txt"));
+  // A pipe is no file to copy.
+  const fs::path pipe = folders.root.path() / "pipe.txt";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const auto reply = ingest(pipe);
   ASSERT_FALSE(reply.has_value());
   EXPECT_TRUE(reply.error().starts_with("cannot copy: ")) << reply.error();
+  EXPECT_TRUE(fs::is_empty(inbox()));
 }
 
 TEST_F(Ingest, ACopyCutShortByAFullDiskLeavesNothingBehind) {
@@ -123,24 +127,70 @@ TEST_F(Ingest, ALongestNameDroppedTwiceIsShortenedToTakeItsNumber) {
   EXPECT_EQ(second->at("name"), stem + ".txt");
 }
 
-TEST_F(Ingest, AllNumberedNamesTakenReplacesThePlainFile) {
-  write_file(inbox() / "y.txt", "old");
-  for (int n = 2; n <= 999; ++n) write_file(inbox() / ("y (" + std::to_string(n) + ").txt"), "old");
-  EXPECT_EQ(ingest(dropped("y.txt", "new")).value()["path"], (inbox() / "y.txt").string());
-  EXPECT_EQ(read_file(inbox() / "y.txt"), "new");
+TEST_F(Ingest, PastTheLastNumberedNameTheNextNumberIsTakenAndNothingIsReplaced) {
+  // Files, folders and links to a file outside hold the plain name and 2 to 999.
+  const fs::path outside = folders.root.path() / "outside.txt";
+  write_file(outside, "keep");
+  const auto hold = [&](const std::string& entry, int n) {
+    const fs::path at = inbox() / entry;
+    if (n % 3 == 0) {
+      write_file(at, "old");
+    } else if (n % 3 == 1) {
+      fs::create_directories(at);
+    } else {
+      fs::create_symlink(outside, at);
+    }
+  };
+  fs::create_directories(inbox());
+  hold("y.txt", 0);
+  for (int n = 2; n <= 999; ++n) hold("y (" + std::to_string(n) + ").txt", n);
+
+  EXPECT_EQ(ingest(dropped("y.txt", "new")).value()["path"], (inbox() / "y (1000).txt").string());
+  EXPECT_EQ(read_file(inbox() / "y (1000).txt"), "new");
+  EXPECT_EQ(read_file(inbox() / "y.txt"), "old");
+  EXPECT_EQ(read_file(outside), "keep");
+  EXPECT_TRUE(fs::is_symlink(inbox() / "y (2).txt"));
 }
 
-TEST_F(Ingest, ALinkInTheInboxIsReplacedNotWrittenThrough) {
+TEST_F(Ingest, ALinkInTheInboxIsNeitherWrittenThroughNorReplaced) {
   const fs::path outside = folders.root.path() / "outside.txt";
   write_file(outside, "keep");
   fs::create_directories(inbox());
   fs::create_symlink(outside, inbox() / "z.txt");
-  for (int n = 2; n <= 999; ++n)
-    fs::create_symlink(outside, inbox() / ("z (" + std::to_string(n) + ").txt"));
-  ASSERT_TRUE(ingest(dropped("z.txt", "dropped")).has_value());
+  fs::create_symlink(folders.root.path() / "nowhere", inbox() / "z (2).txt");
+  EXPECT_EQ(ingest(dropped("z.txt", "dropped")).value()["path"], (inbox() / "z (3).txt").string());
   EXPECT_EQ(read_file(outside), "keep");
-  EXPECT_FALSE(fs::is_symlink(inbox() / "z.txt"));
-  EXPECT_EQ(read_file(inbox() / "z.txt"), "dropped");
+  EXPECT_FALSE(fs::exists(folders.root.path() / "nowhere"));
+  EXPECT_TRUE(fs::is_symlink(inbox() / "z.txt"));
+  EXPECT_EQ(read_file(inbox() / "z (3).txt"), "dropped");
+}
+
+TEST_F(Ingest, AThousandDropsOfOneNameAtOnceKeepAThousandContents) {
+  // Straight from four threads, so that the copies race for each name.
+  constexpr int DROPS = 1000;
+  std::vector<fs::path> sources;
+  for (int i = 0; i < DROPS; ++i) {
+    sources.push_back(folders.root.path() / "docs" / std::to_string(i) / "same.txt");
+    write_file(sources.back(), "content " + std::to_string(i));
+  }
+  std::atomic<int> next{0};
+  std::atomic<int> failed{0};
+  std::vector<std::thread> droppers;
+  for (int t = 0; t < 4; ++t) {
+    droppers.emplace_back([&] {
+      for (int i = next++; i < DROPS; i = next++) {
+        if (!ingest_file(sources[static_cast<std::size_t>(i)].string())) ++failed;
+      }
+    });
+  }
+  for (auto& dropper : droppers) dropper.join();
+  EXPECT_EQ(failed.load(), 0);
+
+  std::set<std::string> contents;
+  for (const auto& entry : fs::directory_iterator(inbox()))
+    contents.insert(read_file(entry.path()));
+  EXPECT_EQ(contents.size(), static_cast<std::size_t>(DROPS));
+  EXPECT_TRUE(fs::exists(inbox() / "same (1000).txt"));
 }
 
 TEST_F(Ingest, TheCopyOfAYearOldFileIsStampedNowAndSurvivesItsOwnSweep) {

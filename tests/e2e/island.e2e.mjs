@@ -224,16 +224,34 @@ test("a press on the pill opens the panel; a press outside it folds it back", as
 
 test("with the pointer away, the panel folds after the auto-close time, counting down", async () => {
   await openPanel();
+  // Timed on the page's clock: from the "cursor" event that tells the page the
+  // pointer left to the first drawing of the pill.
+  const away = { x: 100 - ORIGIN.x, y: 700 - ORIGIN.y };
+  await island.evaluate(`(async () => {
+    const bridge = await window.orvaneShell;
+    const times = (window.__away = { left: null, folded: null });
+    bridge.event.connect((name, payload) => {
+      if (name !== "cursor" || times.left !== null) return;
+      const { x, y } = JSON.parse(payload);
+      if (x === ${away.x} && y === ${away.y}) times.left = performance.now();
+    });
+    const drawn = document.getElementById("island");
+    new MutationObserver(() => {
+      const pill = parseFloat(drawn.style.width) === ${PILL.width} && parseFloat(drawn.style.height) === ${PILL.height};
+      if (pill && times.left !== null && times.folded === null) times.folded = performance.now();
+    }).observe(drawn, { attributes: true, attributeFilter: ["style"] });
+  })()`);
   await pointTo(100, 700);
-  const leftAt = Date.now();
   await waitFor(
     () => island.evaluate(`parseFloat(document.getElementById("countdown").style.width) > 0`),
     { what: "the countdown bar" },
   );
   await island.screenshot("island-countdown");
   await waitFor(isPill, { timeout: 20000, what: "the pill after the auto-close time" });
-  const open = Date.now() - leftAt;
-  assert.ok(open >= AUTO_CLOSE * 1000 - 100, `folded ${open} ms after the pointer left`);
+  const { left, folded } = await island.evaluate("window.__away");
+  assert.ok(left !== null && folded !== null, "both times taken");
+  const open = folded - left;
+  assert.ok(open >= AUTO_CLOSE * 1000 - 100, `folded ${Math.round(open)} ms after the pointer left`);
 });
 
 test("the tray's pause folds the window to the 240 x 6 strip; touching the strip brings the pill back", async () => {

@@ -6,6 +6,7 @@
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { createServer } from "node:net";
 import { homedir } from "node:os";
 import { join } from "node:path";
 import { promisify } from "node:util";
@@ -21,6 +22,23 @@ let session;
 let app;
 let setup;
 let agents;
+let proxy;
+
+// A proxy on this machine that notes the first line of every request
+// ("CONNECT claude.ai:443 HTTP/1.1") and refuses it: the web views reach
+// nothing outside, and the test sees what they tried.
+async function startRefusingProxy() {
+  const tried = [];
+  const server = createServer((socket) => {
+    socket.once("data", (chunk) => {
+      tried.push(chunk.toString("latin1").split("\r\n")[0]);
+      socket.destroy();
+    });
+    socket.on("error", () => {});
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  return { tried, port: server.address().port, close: () => new Promise((resolve) => server.close(resolve)) };
+}
 
 // Stand-ins for Claude Code and the Codex CLI: each records its arguments;
 // Claude answers a question with a result record, Codex answers nothing.
@@ -72,6 +90,7 @@ before(async () => {
   session = await startSession();
   agents = join(session.root, "agents");
   writeAgents(agents);
+  proxy = await startRefusingProxy();
   // The real install reaches the registry as npm does on this machine (its
   // certificates and proxies) and reuses its cache, as the registry test does.
   const network = ["NODE_EXTRA_CA_CERTS", "SSL_CERT_FILE", "SSL_CERT_DIR", "HTTPS_PROXY", "HTTP_PROXY", "NO_PROXY"]
@@ -81,10 +100,11 @@ before(async () => {
     env: {
       ...Object.fromEntries(network.map((name) => [name, process.env[name]])),
       PATH: `${agents}:${process.env.PATH}`,
-      // The web-chat window resolves no host, so that its page is the same
-      // error page everywhere (no redirect of a live site, no outside traffic)
-      // while the address it was sent to stays what the test reads.
-      QTWEBENGINE_CHROMIUM_FLAGS: "--host-resolver-rules=MAP * ~NOTFOUND",
+      // The web views go through the refusing proxy, so that the web-chat
+      // page is the same error page everywhere (no redirect of a live site,
+      // no outside traffic) while the address it was sent to stays what the
+      // test reads. One switch without blanks: the variable is split at them.
+      QTWEBENGINE_CHROMIUM_FLAGS: `--proxy-server=http://127.0.0.1:${proxy.port}`,
       npm_config_cache: process.env.npm_config_cache ?? join(homedir(), ".npm"),
     },
   });
@@ -94,6 +114,7 @@ before(async () => {
 
 after(async () => {
   await session?.close();
+  await proxy?.close();
 });
 
 test("a first start shows the setup window with the introduction", async () => {
@@ -230,6 +251,9 @@ test("the web chat opens Claude's new conversation once and keeps it on a second
   } finally {
     webchat.close();
   }
+  // Its one way out was the proxy, which refused it; Chromium took the switch.
+  assert.ok(proxy.tried.includes("CONNECT claude.ai:443 HTTP/1.1"), proxy.tried.join("\n"));
+  assert.doesNotMatch(app.output, /Failed parsing rule/);
 });
 
 test("finishing stores the connections, hides the setup window and shows the introduction again", async () => {

@@ -10,7 +10,7 @@ import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, test } from "node:test";
 
-import { startSession, waitFor } from "./harness.mjs";
+import { bridgeCall, startSession, waitFor } from "./harness.mjs";
 
 const SHOTS = join(dirname(fileURLToPath(import.meta.url)), "..", "..", "build", "e2e-shots");
 const DOWNLOAD = "https://dl.example.test/orvane-1.0.3.exe";
@@ -23,6 +23,8 @@ let feed;
 let opened;
 let settingsFile;
 let autostartEntry;
+// What the feed answers; a test may make it change at every request.
+let feedRecord = () => FEED;
 
 function selfSignedCertificate(folder) {
   const key = join(folder, "feed-key.pem");
@@ -39,7 +41,7 @@ before(async () => {
   const tls = selfSignedCertificate(session.root);
   feed = createServer({ key: tls.key, cert: tls.cert }, (request, response) => {
     response.setHeader("content-type", "application/json");
-    response.end(request.url === "/version.json" ? JSON.stringify(FEED) : "{}");
+    response.end(request.url === "/version.json" ? JSON.stringify(feedRecord()) : "{}");
   });
   await new Promise((resolve) => feed.listen(0, "127.0.0.1", resolve));
 
@@ -166,3 +168,32 @@ async function dialogWindow() {
     return null;
   }
 }
+
+test("checks at once with a new version each rebuild the tray on its own thread, and its item still acts", async () => {
+  let minor = 4;
+  feedRecord = () => {
+    const version = `1.0.${minor++}`;
+    return { version, url: `https://dl.example.test/orvane-${version}.exe`, notes: "" };
+  };
+  const replies = await settings.evaluate(`Promise.all(Array.from({ length: 40 }, () => ${bridgeCall("call", "check_update", "{}")}))`);
+  assert.equal(replies.length, 40);
+  for (const reply of replies) assert.equal(reply.ok, true, reply.text);
+
+  // The tray shows the release the program holds once the main thread has run the posts.
+  const held = JSON.parse((await settings.evaluate(bridgeCall("call", "update_info", "{}"))).text);
+  assert.match(held.version, /^1\.0\.\d+$/);
+  await waitFor(async () => (await app.control("menu")).tooltip === `Orvane — 새 버전 ${held.version}`, {
+    what: "the tray's tooltip naming the held version",
+  });
+  const menu = await app.control("menu");
+  assert.deepEqual(menu.model[1], { id: "update", label: `새 버전 ${held.version} 받기…` });
+  assert.equal(menu.menu[1], `새 버전 ${held.version} 받기…`);
+
+  // The rebuilt item reacts: it opens the held release's download.
+  assert.deepEqual(await app.control("click update"), { clicked: true });
+  await waitFor(() => readFileSync(opened, "utf8").endsWith(`${held.url}\n`), {
+    what: "the held release's download handed to xdg-open",
+  });
+  assert.doesNotMatch(app.output, /different thread/);
+  assert.doesNotMatch(app.log(), /refused off the main thread/);
+});

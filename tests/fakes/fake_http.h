@@ -11,7 +11,8 @@
 namespace orvane::testing {
 
 // HTTP in memory: answers by exact URL (or from a handler), and a record of
-// every client made and every request sent through each, byte for byte.
+// every client made and every request sent through each, byte for byte. A
+// body past the client's cap fails as the real client fails it.
 class FakeHttp final : public HttpClientFactory {
  public:
   struct Sent {
@@ -65,20 +66,27 @@ class FakeHttp final : public HttpClientFactory {
       return std::unexpected(std::string("no client"));
     }
     made_.push_back(options);
-    return std::make_unique<Client>(*this, static_cast<int>(made_.size()));
+    return std::make_unique<Client>(*this, static_cast<int>(made_.size()), options.max_body_bytes);
   }
 
  private:
   class Client final : public HttpClient {
    public:
-    Client(FakeHttp& owner, int number) : owner_(owner), number_(number) {}
+    Client(FakeHttp& owner, int number, std::size_t max_body_bytes)
+        : owner_(owner), number_(number), max_body_bytes_(max_body_bytes) {}
     HttpResult send(const HttpRequest& request) override {
-      return owner_.answer_for(number_, request);
+      HttpResult result = owner_.answer_for(number_, request);
+      if (result && result->body.size() > max_body_bytes_) {
+        return std::unexpected("the answer is larger than " + std::to_string(max_body_bytes_) +
+                               " bytes");
+      }
+      return result;
     }
 
    private:
     FakeHttp& owner_;
     int number_;
+    std::size_t max_body_bytes_;
   };
 
   HttpResult answer_for(int client, const HttpRequest& request) {

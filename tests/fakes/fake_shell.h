@@ -6,14 +6,18 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/ports/shell.h"
+#include "fakes/contract_fault.h"
 
 namespace orvane::testing {
 
 // A desktop shell in memory: displays and a pointer the test sets, windows that
 // remember what was done to them, and a log of every call, event and post.
+// The thread that builds it is its main thread: a main-thread-only method
+// called from any other fails the test, as the real shell refuses it.
 class FakeShell : public Shell {
  public:
   struct Event {
@@ -101,6 +105,7 @@ class FakeShell : public Shell {
     posted.push_back(std::move(task));
   }
   void request_exit(int code) override {
+    expect_main_thread("request_exit");
     std::lock_guard guard(lock_);
     exit_code = code;
   }
@@ -167,8 +172,9 @@ class FakeShell : public Shell {
     return change(label, "set_window_shape", [&](FakeWindow& w) { w.shape = shape; });
   }
   Status set_ignore_cursor_events(std::string_view label, bool ignore) override {
-    return change(label, std::string("set_ignore_cursor_events ") + (ignore ? "true" : "false"),
-                  [&](FakeWindow& w) { w.ignore_cursor = ignore; });
+    return change(
+        label, std::string("set_ignore_cursor_events ") + (ignore ? "true" : "false"),
+        [&](FakeWindow& w) { w.ignore_cursor = ignore; }, true);
   }
   Status set_focusable(std::string_view label, bool focusable) override {
     return change(label, std::string("set_focusable ") + (focusable ? "true" : "false"),
@@ -191,12 +197,14 @@ class FakeShell : public Shell {
                   [&](FakeWindow& w) { w.title = title; });
   }
   std::expected<std::string, std::string> current_url(std::string_view label) override {
+    expect_main_thread("current_url");
     return with_window(label, "current_url", [](FakeWindow& w) { return w.url; });
   }
   Status navigate(std::string_view label, std::string_view url) override {
     return change(label, "navigate " + std::string(url), [&](FakeWindow& w) { w.url = url; });
   }
   Status create_window(const WindowSpec& spec) override {
+    expect_main_thread("create_window");
     std::lock_guard guard(lock_);
     calls.push_back("create_window " + spec.label);
     if (auto failure = window_failures.find(spec.label); failure != window_failures.end()) {
@@ -216,6 +224,7 @@ class FakeShell : public Shell {
   }
   Status create_tray(std::string_view id, std::string_view tooltip,
                      const std::vector<TrayMenuEntry>& menu, TrayMenuHandler on_menu) override {
+    expect_main_thread("create_tray");
     std::lock_guard guard(lock_);
     calls.push_back("create_tray " + std::string(id));
     if (tray_failure) return fail(*tray_failure);
@@ -226,18 +235,21 @@ class FakeShell : public Shell {
   }
   // Only a tray that was created changes.
   Status set_tray_menu(std::string_view id, const std::vector<TrayMenuEntry>& menu) override {
+    expect_main_thread("set_tray_menu");
     std::lock_guard guard(lock_);
     if (!tray_handlers.contains(std::string(id))) return fail("no tray " + std::string(id));
     tray_menus[std::string(id)] = menu;
     return ok();
   }
   Status set_tray_tooltip(std::string_view id, std::string_view tooltip) override {
+    expect_main_thread("set_tray_tooltip");
     std::lock_guard guard(lock_);
     if (!tray_handlers.contains(std::string(id))) return fail("no tray " + std::string(id));
     tray_tooltips[std::string(id)] = std::string(tooltip);
     return ok();
   }
   Status show_message_dialog(const MessageDialog& dialog, DialogAnswer on_answer) override {
+    expect_main_thread("show_message_dialog");
     std::lock_guard guard(lock_);
     calls.push_back("show_message_dialog " + dialog.title);
     if (dialog_failure) return fail(*dialog_failure);
@@ -259,8 +271,10 @@ class FakeShell : public Shell {
     }
     return read(found->second);
   }
+  // A window operation: main thread, except where the port allows any.
   template <typename Apply>
-  Status change(std::string_view label, std::string call, Apply apply) {
+  Status change(std::string_view label, std::string call, Apply apply, bool any_thread = false) {
+    if (!any_thread) expect_main_thread(call.substr(0, call.find(' ')));
     std::lock_guard guard(lock_);
     calls.push_back(std::string(label) + " " + call);
     auto found = windows.find(label);
@@ -269,7 +283,14 @@ class FakeShell : public Shell {
     return ok();
   }
 
+  void expect_main_thread(const std::string& method) const {
+    if (std::this_thread::get_id() != main_thread_) {
+      contract_fault("Shell::" + method + " called off the main thread");
+    }
+  }
+
   std::mutex lock_;
+  const std::thread::id main_thread_ = std::this_thread::get_id();
 };
 
 }  // namespace orvane::testing

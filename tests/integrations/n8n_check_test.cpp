@@ -165,6 +165,32 @@ TEST_F(N8nCheck, APlainHttpAddressOutsideTheLocalNetworkIsNotUsed) {
   EXPECT_EQ(log.find("n8n_k"), std::string::npos);
 }
 
+TEST_F(N8nCheck, ARefusedAddressIsLoggedWhenItComesNotAtEveryPoll) {
+  const auto refusals = [&] {
+    const std::string log = log_text();
+    std::size_t count = 0;
+    for (auto at = log.find("n8n: the address is plain http"); at != std::string::npos;
+         at = log.find("n8n: the address is plain http", at + 1)) {
+      ++count;
+    }
+    return count;
+  };
+  store("n8n-url", "http://n8n.example.com:5678");
+  for (int poll = 0; poll < 5; ++poll) check_n8n(context);
+  EXPECT_EQ(refusals(), 1u);
+  // Another refused address, then an accepted one and the first again.
+  store("n8n-url", "http://other.example.com");
+  check_n8n(context);
+  check_n8n(context);
+  EXPECT_EQ(refusals(), 2u);
+  store("n8n-url", BASE);
+  check_n8n(context);
+  store("n8n-url", "http://n8n.example.com:5678");
+  check_n8n(context);
+  check_n8n(context);
+  EXPECT_EQ(refusals(), 3u);
+}
+
 TEST(N8nAddress, WhereAPlainHttpKeyMayGo) {
   for (const std::string_view sent :
        {"https://n8n.example.com", "HTTPS://n8n.example.com:8443/x", "http://localhost:5678",

@@ -1,7 +1,11 @@
+#include <limits>
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 #include "integrations/check_fixture.h"
 #include "integrations/check_request.h"
+#include "integrations/checked_math.h"
 #include "integrations/checks.h"
 #include "integrations/poll_tasks.h"
 
@@ -396,6 +400,34 @@ TEST_F(GithubCheck, ABrokenRepositoryListGivesNoStarsButNoError) {
   }
 }
 
+TEST_F(GithubCheck, CountsThatDoNotFitFailTheCheck) {
+  const std::string max = std::to_string(std::numeric_limits<std::int64_t>::max());
+  for (const auto& [user, repos, error] :
+       std::vector<std::tuple<std::string, std::string, std::string>>{
+           {R"({"public_repos":)" + max + R"(,"owned_private_repos":1})", "[]",
+            "Repository count out of range"},
+           {R"({"public_repos":)" + max + R"(,"total_private_repos":1})", "[]",
+            "Repository count out of range"},
+           {R"({"public_repos":1})",
+            R"([{"stargazers_count":)" + max + R"(},{"stargazers_count":1}])",
+            "Star count out of range"},
+       }) {
+    shell.events.clear();
+    http.answer(USER, FakeHttp::reply(200, user));
+    http.answer(REPOS, FakeHttp::reply(200, repos));
+    check_github(context);
+    EXPECT_EQ(only_event().dump(), R"({"id":"integration_github","data":{},"error":)" +
+                                       Json(error).dump() + R"(,"event":null})")
+        << user << repos;
+  }
+  shell.events.clear();
+  http.answer(USER, FakeHttp::reply(200, R"({"public_repos":)" + max + "}"));
+  http.answer(REPOS, FakeHttp::reply(200, R"([{"stargazers_count":)" + max + "}]"));
+  check_github(context);
+  EXPECT_EQ(only_event()["data"]["totalRepos"], std::numeric_limits<std::int64_t>::max());
+  EXPECT_EQ(only_event()["data"]["totalStars"], std::numeric_limits<std::int64_t>::max());
+}
+
 TEST_F(GithubCheck, ARefusedUserRequestIsTheErrorAndEndsTheRun) {
   http.answer(USER, FakeHttp::reply(403));
   check_github(context);
@@ -452,6 +484,61 @@ TEST_F(StripeCheck, BalanceAndCurrency) {
     EXPECT_EQ(event["data"]["balance"], sum) << balance;
     EXPECT_EQ(event["data"]["currency"], currency) << balance;
   }
+}
+
+TEST(CheckedMath, EdgeValues) {
+  constexpr std::int64_t MAX = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t MIN = std::numeric_limits<std::int64_t>::min();
+  using Result = std::optional<std::int64_t>;
+  const struct {
+    std::int64_t a, b;
+    Result sum, product;
+  } cases[] = {
+      {0, 0, 0, 0},
+      {MAX, 0, MAX, 0},
+      {MAX, 1, std::nullopt, MAX},
+      {MAX, -1, MAX - 1, -MAX},
+      {MIN, -1, std::nullopt, std::nullopt},
+      {MIN, 1, MIN + 1, MIN},
+      {MAX, MIN, -1, std::nullopt},
+      {MAX / 1000, 1000, MAX / 1000 + 1000, MAX / 1000 * 1000},
+      {MAX / 1000 + 1, 1000, MAX / 1000 + 1001, std::nullopt},
+      {MIN / 1000, 1000, MIN / 1000 + 1000, MIN / 1000 * 1000},
+      {MIN / 1000 - 1, 1000, MIN / 1000 + 999, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(checked_add(c.a, c.b), c.sum) << c.a << " + " << c.b;
+    EXPECT_EQ(checked_multiply(c.a, c.b), c.product) << c.a << " * " << c.b;
+  }
+}
+
+TEST_F(StripeCheck, FiguresThatDoNotFitFailTheCheck) {
+  const std::string max = std::to_string(std::numeric_limits<std::int64_t>::max());
+  const std::string min = std::to_string(std::numeric_limits<std::int64_t>::min());
+  const std::string charge_at = R"({"id":"ch_1","amount":1,"currency":"eur","created":)";
+  for (const auto& [balance, charges, error] :
+       std::vector<std::tuple<std::string, std::string, std::string>>{
+           {R"({"available":[{"amount":)" + max + R"(},{"amount":1}]})", R"({"data":[]})",
+            "Balance out of range"},
+           {R"({"available":[{"amount":)" + min + R"(}],"pending":[{"amount":-1}]})",
+            R"({"data":[]})", "Balance out of range"},
+           {"{}", R"({"data":[)" + charge_at + "9223372036854776}]}", "Payment time out of range"},
+           {"{}", R"({"data":[)" + charge_at + "-9223372036854776}]}", "Payment time out of range"},
+       }) {
+    shell.events.clear();
+    answer(balance, charges);
+    check_stripe(context);
+    EXPECT_EQ(only_event().dump(), R"({"id":"integration_stripe","data":{},"error":)" +
+                                       Json(error).dump() + R"(,"event":null})")
+        << balance << charges;
+  }
+  // At the edge it still fits.
+  shell.events.clear();
+  answer(R"({"available":[{"amount":)" + max + R"(},{"amount":-1},{"amount":1}]})",
+         R"({"data":[)" + charge_at + "9223372036854775}]}");
+  check_stripe(context);
+  EXPECT_EQ(only_event()["data"]["balance"], std::numeric_limits<std::int64_t>::max());
+  EXPECT_EQ(only_event()["data"]["payments"][0]["createdAt"], 9223372036854775000);
 }
 
 TEST(StripePayment, Mapping) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "support/loopback_server.h"
+#include "support/process_memory.h"
 
 namespace orvane::testing {
 namespace {
@@ -139,10 +140,43 @@ TEST_F(CurlHttpClientTest, AKeyIsNeverSentFromHttpsToHttp) {
   EXPECT_FALSE(with_key.has_value());
   EXPECT_EQ(plain.connections(), 0);
 
-  // Without a key the same chain is followed.
+  // A client that keeps to https refuses it without a key too.
+  HttpClientOptions https_only;
+  https_only.https_only_redirects = true;
+  auto kept = client(https_only)->send({"GET", secure.base_url() + "/", {}, ""});
+  ASSERT_FALSE(kept.has_value());
+  EXPECT_EQ(kept.error(), "redirect from https to http refused");
+  EXPECT_EQ(plain.connections(), 0);
+
+  // Without either the same chain is followed.
   auto without = client()->send({"GET", secure.base_url() + "/", {}, ""});
   ASSERT_TRUE(without.has_value()) << without.error();
   EXPECT_EQ(without->body, "plain");
+}
+
+TEST_F(CurlHttpClientTest, AnAnswerPastTheBodyCapFailsWithoutBeingHeld) {
+  // A gibibyte made as it is sent, over TLS and in the clear.
+  for (const Mode mode : {Mode::Https, Mode::Http}) {
+    LoopbackServer server(mode, [](const ReceivedRequest&) {
+      return ServerReply{200, {}, "{", std::uint64_t{1} << 30};
+    });
+    HttpClientOptions options;
+    options.timeout = 60s;
+    const MemoryGrowth growth;
+    auto answer = client(options)->send({"GET", server.base_url() + "/", {}, ""});
+    ASSERT_FALSE(answer.has_value());
+    EXPECT_EQ(answer.error(), "the answer is larger than 8388608 bytes");
+    EXPECT_LT(growth.bytes(), 64u << 20);
+  }
+  // Up to the cap is an answer.
+  LoopbackServer server(Mode::Https, [](const ReceivedRequest&) {
+    return ServerReply{200, {}, "", 1000};
+  });
+  HttpClientOptions small;
+  small.max_body_bytes = 1000;
+  auto answer = client(small)->send({"GET", server.base_url() + "/", {}, ""});
+  ASSERT_TRUE(answer.has_value()) << answer.error();
+  EXPECT_EQ(answer->body, std::string(1000, 'x'));
 }
 
 TEST_F(CurlHttpClientTest, StopsAfterTheRedirectLimit) {

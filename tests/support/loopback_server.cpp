@@ -152,9 +152,16 @@ void serve_one(Stream& stream, const LoopbackServer::Handler& handler, const Rec
   std::string out =
       "HTTP/1.1 " + std::to_string(reply.status) + " " + reason(reply.status) + "\r\n";
   for (const auto& [name, value] : reply.headers) out += name + ": " + value + "\r\n";
-  out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
+  out += "Content-Length: " + std::to_string(reply.body.size() + reply.streamed_bytes) +
+         "\r\nConnection: close\r\n\r\n";
   out += reply.body;
   asio::write(stream, asio::buffer(out), error);
+  const std::string chunk(64 * 1024, 'x');
+  for (std::uint64_t left = reply.streamed_bytes; left > 0 && !error;) {
+    const std::size_t now = static_cast<std::size_t>(std::min<std::uint64_t>(left, chunk.size()));
+    asio::write(stream, asio::buffer(chunk.data(), now), error);
+    left -= now;
+  }
 }
 
 }  // namespace

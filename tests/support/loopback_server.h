@@ -29,6 +29,10 @@ struct ServerReply {
   int status = 200;
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
+  // After the body, this many more bytes ("x"), counted in Content-Length and
+  // made as they are sent: an endless-looking answer that holds no memory.
+  // Sending stops when the client goes away.
+  std::uint64_t streamed_bytes = 0;
 };
 
 // An HTTP server on 127.0.0.1 with a port of its own, on a thread of its own,

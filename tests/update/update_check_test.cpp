@@ -2,15 +2,19 @@
 // client, with the data folders in a temporary directory.
 #include "update/update_check.h"
 
+#include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "core/desktop/tray_menu.h"
 #include "fakes/fake_http.h"
 #include "fakes/fake_launcher.h"
 #include "fakes/fake_shell.h"
+#include "support/process_memory.h"
 #include "support/temp_env.h"
 #include "update/release_json.h"
 #include "update/update_loop.h"
@@ -68,6 +72,8 @@ TEST_F(UpdateCheck, AsksTheFeedWithItsOwnClient) {
   EXPECT_EQ(http.clients()[0].user_agent, "Orvane/1.0.2");
   EXPECT_EQ(http.clients()[0].timeout, std::chrono::milliseconds(15s));
   EXPECT_EQ(http.clients()[0].max_redirects, HttpClientOptions{}.max_redirects);
+  EXPECT_TRUE(http.clients()[0].https_only_redirects);
+  EXPECT_EQ(http.clients()[0].max_body_bytes, HttpClientOptions{}.max_body_bytes);
   HttpRequest expected;
   expected.url = "https://feed.test/version.json";
   expected.headers = {{"Cache-Control", "no-cache"}};
@@ -115,6 +121,7 @@ TEST_F(UpdateCheck, AnyStatusOfTwoHundredsIsAnAnswer) {
 
 TEST_F(UpdateCheck, NotNewerClearsTheHeldReleaseAndSaysNothing) {
   ASSERT_TRUE(check_for_update(app, false));
+  shell.run_posted();
   shell.events.clear();
   const auto tray_after_first = shell.tray_menus[std::string(TRAY_ID)];
 
@@ -128,6 +135,7 @@ TEST_F(UpdateCheck, NotNewerClearsTheHeldReleaseAndSaysNothing) {
   EXPECT_TRUE(shell.events.empty());
   EXPECT_EQ(log_count("update available"), 1u);
   // The tray keeps its download item; it now leads to the site's page.
+  shell.run_posted();
   EXPECT_EQ(shell.tray_menus[std::string(TRAY_ID)], tray_after_first);
   open_download_page(latest, launcher);
   EXPECT_EQ(launcher.links().back(), "https://orvane.app/#download");
@@ -145,14 +153,15 @@ TEST_F(UpdateCheck, AVersionIsAnnouncedOnceAndOfferedOnce) {
   EXPECT_TRUE(events[0].target == EventTarget::all_windows());
   EXPECT_EQ(events[0].payload,
             R"({"version":"1.0.3","url":"https://dl.example/orvane-1.0.3.exe","notes":"Faster."})");
-  EXPECT_EQ(shell.tray_menus[std::string(TRAY_ID)], build_tray_menu("1.0.3"));
-  EXPECT_EQ(shell.tray_tooltips[std::string(TRAY_ID)], "Orvane — 새 버전 1.0.3");
   EXPECT_EQ(read_file(seen_file()), R"({"asked":"1.0.3"})");
   EXPECT_EQ(update_info(latest).dump(), events[0].payload);
 
-  // Posted to the main thread, not shown by the worker.
+  // Tray and dialog are posted to the main thread, not touched by the worker.
+  EXPECT_EQ(shell.tray_menus[std::string(TRAY_ID)], build_tray_menu(std::nullopt));
   EXPECT_TRUE(shell.dialogs.empty());
   ASSERT_EQ(dialogs_after_posts(), 1u);
+  EXPECT_EQ(shell.tray_menus[std::string(TRAY_ID)], build_tray_menu("1.0.3"));
+  EXPECT_EQ(shell.tray_tooltips[std::string(TRAY_ID)], "Orvane — 새 버전 1.0.3");
   EXPECT_EQ(shell.dialogs[0].first.title, "Orvane 업데이트");
   EXPECT_NE(shell.dialogs[0].first.message.find("\n\nFaster.\n\n"), std::string::npos);
 
@@ -188,6 +197,39 @@ TEST_F(UpdateCheck, UnreadableRecordCountsAsNeverAsked) {
   ASSERT_TRUE(check_for_update(app, true));
   EXPECT_EQ(dialogs_after_posts(), 1u);
   EXPECT_EQ(read_file(seen_file()), R"({ "asked" : "1.0.3" })");
+}
+
+TEST_F(UpdateCheck, ARecordThatIsNoSmallFileCountsAsNeverAskedAndTheCheckLives) {
+  // A folder, a pipe nobody writes to, an endless device, a file too long.
+  const struct Case {
+    std::string name;
+    std::function<void(const std::filesystem::path&)> make;
+  } cases[] = {
+      {"folder", [](const auto& path) { std::filesystem::create_directories(path / "x"); }},
+      {"fifo", [](const auto& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+      {"/dev/zero", [](const auto& path) { std::filesystem::create_symlink("/dev/zero", path); }},
+      {"long", [](const auto& path) { write_file(path, std::string(1 << 20, ' ')); }},
+  };
+  std::filesystem::create_directories(seen_file().parent_path());
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(seen_file());
+    c.make(seen_file());
+    latest.release.reset();
+    shell.dialogs.clear();
+    const testing::MemoryGrowth growth;
+    const auto result = check_for_update(app, true);
+    ASSERT_TRUE(result && *result) << c.name;
+    EXPECT_LT(growth.bytes(), 64u << 20) << c.name;
+    EXPECT_EQ(dialogs_after_posts(), 1u) << c.name;
+    // Written over whatever was there, except over a folder.
+    if (c.name != "folder") {
+      EXPECT_EQ(read_file(seen_file()), R"({"asked":"1.0.3"})") << c.name;
+    }
+  }
+  // Nothing of a write is left behind beside the record.
+  for (const auto& entry : std::filesystem::directory_iterator(seen_file().parent_path())) {
+    EXPECT_EQ(entry.path().filename(), "update.json");
+  }
 }
 
 TEST_F(UpdateCheck, FailuresAfterTheComparisonChangeNothing) {
@@ -235,6 +277,28 @@ TEST_F(UpdateCheck, TheDialogOpensTheAddressWorkedOutWhenItWasBuilt) {
     shell.dialogs[0].second(c.accept);
     EXPECT_EQ(opener.links(), c.opened) << c.url;
   }
+}
+
+TEST_F(UpdateCheck, ConcurrentChecksWithChangingVersionsLeaveTheTrayToTheMainThread) {
+  // Each request answers the next version, so the checks race to hold and
+  // announce different releases; the fake fails the test should any of them
+  // touch the tray off the main thread.
+  std::atomic<int> next{3};
+  http.handle([&](const HttpRequest&) -> std::optional<HttpResult> {
+    return FakeHttp::reply(200, R"({"version":"1.0.)" + std::to_string(next++) + R"("})");
+  });
+  std::vector<std::thread> checks;
+  for (int i = 0; i < 40; ++i) {
+    checks.emplace_back(
+        [&, show_dialog = i % 2 == 0] { (void)check_for_update(app, show_dialog); });
+  }
+  for (auto& check : checks) check.join();
+
+  shell.run_posted();
+  const std::string held = update_info(latest)["version"];
+  EXPECT_EQ(shell.tray_menus[std::string(TRAY_ID)], build_tray_menu(held));
+  EXPECT_EQ(shell.tray_tooltips[std::string(TRAY_ID)], "Orvane — 새 버전 " + held);
+  EXPECT_EQ(shell.events_named("update-available").size(), 40u);
 }
 
 TEST(UpdateCommands, InfoAndDownloadPageFollowTheHeldRelease) {

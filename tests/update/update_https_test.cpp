@@ -9,6 +9,7 @@
 #include "fakes/fake_shell.h"
 #include "platform/curl/curl_http_client.h"
 #include "support/loopback_server.h"
+#include "support/process_memory.h"
 #include "support/temp_env.h"
 #include "update/update_check.h"
 #include "update/update_loop.h"
@@ -89,10 +90,38 @@ TEST_F(UpdateFeedOverHttps, NewVersionTwiceIsAnnouncedOnceAndTheDailyCheckStillO
   const std::string log = log_text();
   EXPECT_EQ(log.find("update available: 1.0.3"), log.rfind("update available: 1.0.3"));
   EXPECT_NE(log.find("update available: 1.0.3"), std::string::npos);
-  EXPECT_EQ(shell.tray_tooltips[std::string(TRAY_ID)], "Orvane — 새 버전 1.0.3");
   ASSERT_EQ(dialogs(), 1u);
+  EXPECT_EQ(shell.tray_tooltips[std::string(TRAY_ID)], "Orvane — 새 버전 1.0.3");
   shell.dialogs[0].second(true);
   EXPECT_EQ(launcher.links(), std::vector<std::string>{"https://dl.example/orvane.exe"});
+}
+
+TEST_F(UpdateFeedOverHttps, ARedirectToPlainHttpIsRefusedBeforeAnyPlainRequest) {
+  LoopbackServer plain{LoopbackServer::Mode::Http, [](const ReceivedRequest&) {
+                         return ServerReply{200, {}, R"({"version":"9.9.9"})"};
+                       }};
+  {
+    std::lock_guard guard(lock);
+    reply = {302, {{"Location", plain.base_url() + "/version.json"}}, ""};
+  }
+  const auto result = check_for_update(app, true);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), "redirect from https to http refused");
+  EXPECT_EQ(plain.connections(), 0);
+  EXPECT_EQ(dialogs(), 0u);
+  EXPECT_EQ(update_info(latest), nullptr);
+}
+
+TEST_F(UpdateFeedOverHttps, AFeedPastTheBodyCapFailsTheCheckWithoutBeingHeld) {
+  {
+    std::lock_guard guard(lock);
+    reply = {200, {{"Content-Type", "application/json"}}, "{", std::uint64_t{1} << 30};
+  }
+  const testing::MemoryGrowth growth;
+  const auto result = check_for_update(app, true);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), "the answer is larger than 8388608 bytes");
+  EXPECT_LT(growth.bytes(), 64u << 20);
 }
 
 TEST_F(UpdateFeedOverHttps, AnUpdateRecordThatIsNotJsonIsReplaced) {

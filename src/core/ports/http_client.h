@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -47,6 +48,11 @@ struct HttpClientOptions {
   // No User-Agent header unless set here or by the request.
   std::optional<std::string> user_agent;
   int max_redirects = 10;
+  // An answer whose body grows past this many bytes fails the request, as a
+  // time-out does: nothing the program asks for comes near it.
+  std::size_t max_body_bytes = 8 * 1024 * 1024;
+  // A redirect from https to http fails, as for a request that carries a key.
+  bool https_only_redirects = false;
   bool operator==(const HttpClientOptions&) const = default;
 };
 

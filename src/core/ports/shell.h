@@ -136,10 +136,10 @@ using DialogAnswer = std::function<void(bool accepted)>;
 
 // What the core asks of the desktop shell: windows by label, displays, the
 // pointer, events to the pages, the main thread, the tray, dialogs and exit.
-// Window operations run on the main thread unless said otherwise; emit,
-// post_to_main, displays, the pointer queries and what the island watcher
-// uses (has_window, the three geometry queries, set_ignore_cursor_events) may
-// be called from any thread.
+// Each method says its thread. A main-thread-only method called from another
+// thread is refused: the Qt shell logs it and answers an error (and stops a
+// debug build), the tests' fake fails the test. Work for the main thread goes
+// through post_to_main.
 class Shell {
  public:
   virtual ~Shell() = default;
@@ -147,7 +147,7 @@ class Shell {
   // Events: the payload is JSON text. Any thread.
   virtual Status emit(const EventTarget& target, std::string_view event,
                       std::string payload_json) = 0;
-  // Runs the task on the main thread, later. Any thread.
+  // Runs the task on the main thread, later, in the order posted. Any thread.
   virtual void post_to_main(std::function<void()> task) = 0;
   // Ends the event loop and the process with the code. Main thread.
   virtual void request_exit(int code) = 0;
@@ -166,7 +166,8 @@ class Shell {
     return PointerState{*position, left_button_down()};
   }
 
-  // Windows by label.
+  // Windows by label. Off the main thread these five read the copy of the
+  // geometry the shell keeps. Any thread.
   virtual bool has_window(std::string_view label) = 0;
   virtual std::expected<PhysicalPosition, std::string> outer_position(std::string_view label) = 0;
   virtual std::expected<PhysicalSize, std::string> inner_size(std::string_view label) = 0;
@@ -181,15 +182,15 @@ class Shell {
     if (!scale) return std::unexpected(scale.error());
     return WindowGeometry{*position, *size, *scale};
   }
-  virtual Status set_size(std::string_view label, PhysicalSize size) = 0;
-  virtual Status set_position(std::string_view label, PhysicalPosition position) = 0;
-  virtual Status set_always_on_top(std::string_view label, bool on_top) = 0;
-  // Lets clicks pass through the window to what lies behind it.
+  // Lets clicks pass through the window to what lies behind it. Any thread:
+  // off the main thread the change is posted there.
   virtual Status set_ignore_cursor_events(std::string_view label, bool ignore) = 0;
   // Whether the window system routes the pointer by each window's own input
   // shape (X11): the island then takes clicks through set_window_shape, with
   // no switching of click-through. Any thread.
   virtual bool has_window_shapes() { return false; }
+
+  // Window operations. Main thread.
   // The window's input shape, and its visible shape where the window system
   // cannot show the window's transparency (no compositing manager): there
   // the shell applies it, and drops it again while a manager runs.
@@ -198,6 +199,9 @@ class Shell {
     (void)shape;
     return fail("this window system has no window shapes");
   }
+  virtual Status set_size(std::string_view label, PhysicalSize size) = 0;
+  virtual Status set_position(std::string_view label, PhysicalPosition position) = 0;
+  virtual Status set_always_on_top(std::string_view label, bool on_top) = 0;
   // Whether the window may take the keyboard focus (the no-activate style).
   virtual Status set_focusable(std::string_view label, bool focusable) = 0;
   virtual Status show(std::string_view label) = 0;
@@ -205,20 +209,22 @@ class Shell {
   virtual Status unminimize(std::string_view label) = 0;
   virtual Status set_focus(std::string_view label) = 0;
   virtual Status set_title(std::string_view label, std::string_view title) = 0;
-  // The address shown in a window, and navigation to another one.
+  // The address shown in a window, and navigation to another one. Main thread.
   virtual std::expected<std::string, std::string> current_url(std::string_view label) = 0;
   virtual Status navigate(std::string_view label, std::string_view url) = 0;
 
   // Builds a window; an error text when the shell cannot. Main thread.
   virtual Status create_window(const WindowSpec& spec) = 0;
   // Keeps the window off the taskbar and from being activated by a click.
+  // Main thread.
   virtual Status add_tool_window_style(std::string_view label) = 0;
 
   // Creates the tray icon with the application's default window icon. A
   // system without a tray area still keeps the menu. Main thread.
   virtual Status create_tray(std::string_view tray_id, std::string_view tooltip,
                              const std::vector<TrayMenuEntry>& menu, TrayMenuHandler on_menu) = 0;
-  // The tray icon by id.
+  // The tray icon by id: its menu is rebuilt, its tooltip replaced. Main
+  // thread.
   virtual Status set_tray_menu(std::string_view tray_id,
                                const std::vector<TrayMenuEntry>& menu) = 0;
   virtual Status set_tray_tooltip(std::string_view tray_id, std::string_view tooltip) = 0;

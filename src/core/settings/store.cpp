@@ -1,10 +1,10 @@
-#include <fstream>
 #include <optional>
 #include <system_error>
 
 #include "core/ports/shell.h"
 #include "core/settings/settings.h"
 #include "core/system/folders.h"
+#include "core/system/small_file.h"
 
 namespace orvane {
 
@@ -19,26 +19,10 @@ namespace {
 // Far above any real settings file; anything longer is not one.
 constexpr std::uintmax_t MAX_SETTINGS_BYTES = 1024 * 1024;
 
-// The file's text when it is a regular file (through a link too) of at most
-// MAX_SETTINGS_BYTES; a folder, a pipe or a device is never opened.
-std::optional<std::string> read_settings_file(const std::filesystem::path& path) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error) || error) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text(MAX_SETTINGS_BYTES + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  if (in.bad()) return std::nullopt;
-  const auto got = static_cast<std::size_t>(in.gcount());
-  if (got > MAX_SETTINGS_BYTES) return std::nullopt;
-  text.resize(got);
-  return text;
-}
-
 }  // namespace
 
 Settings load_settings() {
-  const auto text = read_settings_file(settings_path());
+  const auto text = read_small_file(settings_path(), MAX_SETTINGS_BYTES);
   if (!text) return default_settings();
   auto settings = parse_settings(*text);
   return settings ? *settings : default_settings();
@@ -50,28 +34,7 @@ Status write_settings(const Settings& settings) {
   std::filesystem::create_directories(folder, error);
   if (error) return fail(error.message());
 
-  const std::string text = settings_to_pretty(settings);
-  const auto target = settings_path();
-  auto temporary = target;
-  temporary += ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return fail("cannot create " + temporary.string());
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      std::filesystem::remove(temporary, error);
-      return fail("cannot write " + temporary.string());
-    }
-  }
-  std::filesystem::rename(temporary, target, error);
-  if (error) {
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    return fail(error.message());
-  }
-  return ok();
+  return write_file_atomically(settings_path(), settings_to_pretty(settings));
 }
 
 Status emit_settings_changed(Shell& shell, const Settings& settings) {

@@ -1,7 +1,9 @@
 #include "core/system/async_runtime.h"
 
 #include <condition_variable>
+#include <exception>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -10,7 +12,31 @@
 #include <asio/post.hpp>
 #include <asio/steady_timer.hpp>
 
+#include "core/system/log.h"
+
 namespace orvane {
+
+bool run_caught(const std::function<void()>& task) {
+  try {
+    task();
+    return true;
+  } catch (const std::exception& error) {
+    write_log(std::string("task failed: ") + error.what());
+  } catch (...) {
+    write_log("task failed: unknown exception");
+  }
+  return false;
+}
+
+namespace {
+
+// A handler that throws would end the thread that runs the context, and with
+// it the program.
+auto caught(std::function<void()> task) {
+  return [task = std::move(task)] { (void)run_caught(task); };
+}
+
+}  // namespace
 
 struct AsyncRuntime::Impl {
   asio::io_context context;
@@ -50,14 +76,14 @@ AsyncRuntime::~AsyncRuntime() {
 }
 
 void AsyncRuntime::spawn(std::function<void()> task) {
-  asio::post(impl_->context, std::move(task));
+  asio::post(impl_->context, caught(std::move(task)));
 }
 
 void AsyncRuntime::spawn_serial(std::function<void()> task) {
-  asio::post(impl_->serial, std::move(task));
+  asio::post(impl_->serial, caught(std::move(task)));
 }
 
-void AsyncRuntime::spawn_blocking(std::function<void()> task) {
+bool AsyncRuntime::spawn_blocking(std::function<void()> task) {
   {
     std::lock_guard guard(impl_->blocking_lock);
     ++impl_->blocking_running;
@@ -69,20 +95,23 @@ void AsyncRuntime::spawn_blocking(std::function<void()> task) {
   };
   try {
     std::thread([task = std::move(task), finished] {
-      task();
+      (void)run_caught(task);
       finished();
     }).detach();
-  } catch (const std::system_error&) {
+    return true;
+  } catch (const std::system_error& error) {
     // No thread could be made: count the task as ended so that the
     // destructor does not wait for it forever.
+    write_log(std::string("no thread for a task: ") + error.what());
     finished();
+    return false;
   }
 }
 
 void AsyncRuntime::schedule_after(std::chrono::milliseconds delay, std::function<void()> task) {
   auto timer = std::make_shared<asio::steady_timer>(impl_->context, delay);
   timer->async_wait([timer, task = std::move(task)](const std::error_code& error) {
-    if (!error) task();
+    if (!error) (void)run_caught(task);
   });
 }
 

@@ -6,12 +6,17 @@
 
 namespace orvane {
 
+// Runs the task; an exception that escapes it is logged as "task failed:
+// {what}" and not thrown on. False when the task threw. Any thread.
+bool run_caught(const std::function<void()>& task);
+
 // The async runtime: a small pool of worker threads with timers for short
 // tasks (command bodies, poll ticks, the update loop), threads of their own
 // for work that blocks for long (child processes, network requests), so that
 // a blocked task never stalls the workers, and one serial lane for long work
 // whose order matters (copies of dropped files). Nothing is cancelled; the
-// destructor waits for running work to end. Every member: any thread.
+// destructor waits for running work to end. What a task throws is caught and
+// logged: no task ends the program. Every member: any thread.
 class AsyncRuntime {
  public:
   explicit AsyncRuntime(unsigned workers = 4);
@@ -21,8 +26,9 @@ class AsyncRuntime {
 
   // Runs a short task on a worker.
   void spawn(std::function<void()> task);
-  // Runs a task that may block for long on a thread of its own.
-  void spawn_blocking(std::function<void()> task);
+  // Runs a task that may block for long on a thread of its own. False when no
+  // thread could be started: the task does not run, and the caller answers.
+  bool spawn_blocking(std::function<void()> task);
   // Runs a task on the serial lane: one thread of its own that runs its tasks
   // one after another, in the order they were given.
   void spawn_serial(std::function<void()> task);

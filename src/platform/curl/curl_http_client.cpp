@@ -73,9 +73,26 @@ std::expected<Origin, std::string> origin_of(const std::string& address) {
   return origin;
 }
 
+// The body as it arrives, up to its cap: past it the transfer is ended.
+struct BodySink {
+  std::string text;
+  std::size_t cap = 0;
+  bool over_cap = false;
+};
+
 std::size_t append_body(char* data, std::size_t size, std::size_t count, void* target) {
-  static_cast<std::string*>(target)->append(data, size * count);
-  return size * count;
+  auto& sink = *static_cast<BodySink*>(target);
+  const std::size_t bytes = size * count;
+  if (bytes > sink.cap - sink.text.size()) {
+    sink.over_cap = true;
+    return 0;  // fewer bytes than given: libcurl ends the transfer
+  }
+  sink.text.append(data, bytes);
+  return bytes;
+}
+
+std::string over_cap_text(std::size_t cap) {
+  return "the answer is larger than " + std::to_string(cap) + " bytes";
 }
 
 bool is_redirect(long status) {
@@ -115,7 +132,8 @@ class CurlHttpClient final : public HttpClient {
       }
       auto next = origin_of(location);
       if (!next) return std::unexpected("redirect to an unusable address: " + next.error());
-      if (carries_key && origin.scheme == "https" && next->scheme == "http") {
+      const bool keep_https = carries_key || options_.https_only_redirects;
+      if (keep_https && origin.scheme == "https" && next->scheme == "http") {
         return std::unexpected(std::string("redirect from https to http refused"));
       }
       // Once the chain has left the first origin, keys stay behind even
@@ -185,7 +203,7 @@ class CurlHttpClient final : public HttpClient {
     built = built && add("Expect:");
     if (!built) return std::unexpected(std::string("out of memory"));
 
-    std::string body;
+    BodySink body{{}, options_.max_body_bytes, false};
     std::array<char, CURL_ERROR_SIZE> error{};
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error.data());
     curl_easy_setopt(curl, CURLOPT_URL, hop.url.c_str());
@@ -221,6 +239,7 @@ class CurlHttpClient final : public HttpClient {
     // Nothing of the request outlives this call in the handle.
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+    if (body.over_cap) return std::unexpected(over_cap_text(body.cap));
     if (code != CURLE_OK) {
       return std::unexpected(std::string(error[0] ? error.data() : curl_easy_strerror(code)));
     }
@@ -230,7 +249,7 @@ class CurlHttpClient final : public HttpClient {
     if (curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &redirect) == CURLE_OK && redirect) {
       location = redirect;
     }
-    return HttpResponse{static_cast<std::uint16_t>(status), std::move(body)};
+    return HttpResponse{static_cast<std::uint16_t>(status), std::move(body.text)};
   }
 
   Easy handle_;

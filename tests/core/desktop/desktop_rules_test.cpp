@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/desktop/capabilities.h"
+#include "core/desktop/fatal_text.h"
 #include "core/desktop/launch_args.h"
 #include "core/desktop/page_source.h"
 #include "core/desktop/second_instance.h"
@@ -417,6 +418,11 @@ TEST_F(SetupApp, NoTrayNoWindows) {
   EXPECT_EQ(result.error(), "no tray");
   EXPECT_FALSE(shell.has_window("settings"));
   EXPECT_FALSE(shell.has_window("setup"));
+  // What start-up prints for it is the setup hook's own text, nothing before it.
+  EXPECT_EQ(setup_hook_fatal_text(result.error()),
+            "Failed to setup app: error encountered during setup hook: no tray");
+  EXPECT_EQ(run_fatal_text("island window: gone"),
+            "error while running Orvane: island window: gone");
 }
 
 }  // namespace

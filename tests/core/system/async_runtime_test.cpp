@@ -4,10 +4,13 @@
 #include <future>
 #include <latch>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "support/temp_env.h"
 
 namespace orvane {
 namespace {
@@ -76,6 +79,35 @@ TEST(AsyncRuntime, SerialTasksRunOneAfterAnotherInOrderOffTheCallingThread) {
   EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
   EXPECT_EQ(most.load(), 1);
   EXPECT_FALSE(on_caller);
+}
+
+TEST(AsyncRuntime, ATaskThatThrowsIsLoggedAndEndsNothing) {
+  testing::DataFolders folders;
+  {
+    AsyncRuntime runtime(1);
+    std::latch thrown(4);
+    const auto throwing = [&thrown](const char* where) {
+      return [&thrown, where] {
+        thrown.count_down();
+        throw std::runtime_error(where);
+      };
+    };
+    runtime.spawn(throwing("spawned"));
+    runtime.spawn_serial(throwing("serial"));
+    EXPECT_TRUE(runtime.spawn_blocking(throwing("blocking")));
+    runtime.schedule_after(1ms, throwing("timer"));
+    thrown.wait();
+
+    // The worker and the serial lane still run what comes next.
+    std::latch after(2);
+    runtime.spawn([&] { after.count_down(); });
+    runtime.spawn_serial([&] { after.count_down(); });
+    after.wait();
+  }
+  const std::string log = testing::read_file(folders.local() / "Orvane" / "orvane.log");
+  for (const char* where : {"spawned", "serial", "blocking", "timer"}) {
+    EXPECT_NE(log.find(std::string("task failed: ") + where + "\n"), std::string::npos) << where;
+  }
 }
 
 TEST(AsyncRuntime, DestructionWaitsForBlockingWork) {

@@ -74,8 +74,10 @@ async function clickOn(selector) {
 }
 
 test("the greeting's card stays while the pointer holds the greeting, 6 s after it began", async () => {
-  // A fresh greeting with the pointer on it from the start.
-  await session.x("xdotool", "mousemove", String(ORIGIN.x + 360), String(ORIGIN.y + 20));
+  // A fresh greeting, with the pointer away until it shows: the hold begins
+  // when the pointer comes onto the greeting, whenever the page's first
+  // pointer report arrives on a loaded machine.
+  await session.x("xdotool", "mousemove", String(ORIGIN.x + 360), String(ORIGIN.y + 300));
   await island.reload({ timeout: 30000 });
   await island.evaluate(recordEvents(["cursor"]));
   // The page's clock when the greeting shows: it began no later than that.
@@ -83,7 +85,7 @@ test("the greeting's card stays while the pointer holds the greeting, 6 s after 
     () => page(`document.getElementById("greeting-canvas")?.classList.contains("on") && performance.now()`),
     { timeout: 30000, interval: 20, what: "the greeting" },
   );
-  await pointTo(361, 21);
+  await pointTo(360, 20);
   // At 6 s of the page's clock: the card's colour inside the card, away from
   // the bot, on the greeting canvas that is still the one shown.
   const seen = await page(`new Promise((resolve) => setTimeout(() => {

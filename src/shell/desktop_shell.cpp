@@ -10,6 +10,7 @@
 #include "shell/asset_scheme.h"
 #include "shell/chromium_environment.h"
 #include "shell/native_window.h"
+#include "shell/opengl_probe.h"
 #include "shell/qt_shell.h"
 #include "shell/qt_text.h"
 #include "shell/single_instance.h"
@@ -36,6 +37,7 @@ std::expected<int, std::string> run_desktop_shell(ShellConfig config) {
   // Single instance: a later start hands over and ends before showing anything.
   SingleInstance instance{std::string(APP_IDENTIFIER)};
   if (instance.start() == SingleInstance::Role::HandedOver) return 0;
+  apply_drawing_path();
 
   QtShell shell(config.context, &config.commands, &app);
   instance.on_second_start([&] {

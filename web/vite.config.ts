@@ -7,7 +7,8 @@ import { defineConfig } from "vite";
 const sharedModules: Record<string, RegExp> = {
   dom: /[\\/]src[\\/]bridge[\\/]/,
   state: /[\\/]src[\\/]island[\\/]island-state\.ts$/,
-  index: /[\\/]src[\\/]bot[\\/]/,
+  // The bot and the partners' marks, which the island and the setup page both draw.
+  index: /[\\/]src[\\/](bot[\\/]|icons[\\/]brand-icons\.ts$)/,
 };
 
 // The pages' policy while the development server serves them (a development

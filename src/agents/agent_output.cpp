@@ -5,37 +5,12 @@
 #include "core/text/ascii.h"
 #include "core/text/path_text.h"
 #include "core/text/utf8.h"
+#include "core/text/white_space.h"
 
 namespace orvane {
 namespace {
 
 constexpr std::size_t SNIPPET_LENGTH = 300;
-
-constexpr std::string_view ASCII_SPACES = " \t\n\v\f\r";
-// Unicode's other white-space characters.
-constexpr std::string_view WIDE_SPACES[] = {"\u0085", "\u00A0", "\u1680", "\u2000", "\u2001",
-                                            "\u2002", "\u2003", "\u2004", "\u2005", "\u2006",
-                                            "\u2007", "\u2008", "\u2009", "\u200A", "\u2028",
-                                            "\u2029", "\u202F", "\u205F", "\u3000"};
-
-// The length of the white-space character that ends (or starts) the text, 0 for none.
-std::size_t space_at_end(std::string_view text) {
-  if (text.empty()) return 0;
-  if (ASCII_SPACES.find(text.back()) != std::string_view::npos) return 1;
-  for (const std::string_view space : WIDE_SPACES) {
-    if (text.ends_with(space)) return space.size();
-  }
-  return 0;
-}
-
-std::size_t space_at_start(std::string_view text) {
-  if (text.empty()) return 0;
-  if (ASCII_SPACES.find(text.front()) != std::string_view::npos) return 1;
-  for (const std::string_view space : WIDE_SPACES) {
-    if (text.starts_with(space)) return space.size();
-  }
-  return 0;
-}
 
 struct RunnerTexts {
   std::string_view usage_limit;
@@ -94,19 +69,8 @@ void add_dir_args(std::vector<std::string>& args, const std::vector<std::filesys
   }
 }
 
-std::string_view trim_start(std::string_view text) {
-  while (const std::size_t n = space_at_start(text)) text.remove_prefix(n);
-  return text;
-}
-
-std::string_view trim_text(std::string_view text) {
-  text = trim_start(text);
-  while (const std::size_t n = space_at_end(text)) text.remove_suffix(n);
-  return text;
-}
-
 std::string error_snippet(std::string_view text) {
-  return first_scalars(trim_text(text), SNIPPET_LENGTH);
+  return first_scalars(trim_white_space(text), SNIPPET_LENGTH);
 }
 
 std::vector<std::string_view> output_lines(std::string_view text) {
@@ -126,11 +90,11 @@ std::vector<std::string_view> output_lines(std::string_view text) {
 }
 
 std::string fallback_error_text(std::string_view stdout_text, std::string_view stderr_text) {
-  std::string text(trim_text(stderr_text));
+  std::string text(trim_white_space(stderr_text));
   text += '\n';
   bool first = true;
   for (const std::string_view line : output_lines(stdout_text)) {
-    if (trim_start(line).starts_with('{')) continue;
+    if (trim_white_space_start(line).starts_with('{')) continue;
     if (!first) text += '\n';
     text += line;
     first = false;
@@ -145,7 +109,7 @@ std::string cli_failure_text(AgentProgram program, std::string_view error_text) 
     return std::string(texts.usage_limit) + error_snippet(error_text);
   }
   if (holds_any(lower, LOGIN_MARKERS)) return std::string(texts.login);
-  if (!trim_text(error_text).empty()) {
+  if (!trim_white_space(error_text).empty()) {
     return std::string(texts.error_prefix) + error_snippet(error_text);
   }
   return std::string(texts.no_answer);

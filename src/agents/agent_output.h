@@ -18,10 +18,6 @@ void add_dir_args(std::vector<std::string>& args, const std::vector<std::filesys
 // The text trimmed at both ends and cut after its first 300 characters.
 std::string error_snippet(std::string_view text);
 
-// White space (Unicode's) removed at both ends, or at the start only.
-std::string_view trim_text(std::string_view text);
-std::string_view trim_start(std::string_view text);
-
 // The lines of an output: split at line feeds, a carriage return before one
 // dropped, no empty line after a final line feed.
 std::vector<std::string_view> output_lines(std::string_view text);

@@ -7,6 +7,7 @@
 #include "agents/locate.h"
 #include "agents/system_prompt.h"
 #include "core/text/ascii.h"
+#include "core/text/white_space.h"
 
 namespace orvane {
 namespace {
@@ -42,12 +43,13 @@ bool contains_any(std::string_view text, std::initializer_list<std::string_view>
 struct Record {
   bool found = false;
   bool empty_answer = false;
-  nlohmann::json value;
+  nlohmann::ordered_json value;
 };
 
 Record find_record(std::string_view output) {
-  const std::string_view whole = trim_text(output);
-  nlohmann::json value = nlohmann::json::parse(whole.begin(), whole.end(), nullptr, false);
+  const std::string_view whole = trim_white_space(output);
+  nlohmann::ordered_json value =
+      nlohmann::ordered_json::parse(whole.begin(), whole.end(), nullptr, false);
   if (!value.is_discarded()) {
     if (value.is_object()) return {true, false, std::move(value)};
     return {false, true, {}};
@@ -125,27 +127,26 @@ AgentOutcome run_claude(ProcessRunner& runner, const AgentRequest& request, std:
     command.args.push_back(*request.session_id);
   }
 
-  // Run it with the prompt on standard input.
   auto output = run_cli(runner, command, tools.timeout, "Claude Code", request.prompt);
   if (!output) return Failed{output.error()};
 
-  // Find the result record; the exit code is not looked at.
+  // The exit code is not looked at.
   const Record record = find_record(output->stdout_text);
   if (record.empty_answer) return Answer{};
   if (!record.found) {
-    const std::string_view err = trim_text(output->stderr_text);
-    return Failed{claude_error_text(err.empty() ? trim_text(output->stdout_text) : err)};
+    const std::string_view err = trim_white_space(output->stderr_text);
+    return Failed{claude_error_text(err.empty() ? trim_white_space(output->stdout_text) : err)};
   }
 
-  // Read the answer, a lost session or the error from the record.
-  const std::string answer(trim_text(text_field(record.value, "result").value_or("")));
-  if (true_field(record.value, "is_error")) {
+  const std::string answer(trim_white_space(text_member(record.value, "result").value_or("")));
+  if (member_is_true(record.value, "is_error")) {
     if (request.session_id && answer.find("No conversation found") != std::string::npos) {
       return SessionLost{};
     }
-    return Failed{claude_error_text(answer.empty() ? trim_text(output->stderr_text) : answer)};
+    return Failed{
+        claude_error_text(answer.empty() ? trim_white_space(output->stderr_text) : answer)};
   }
-  return Answer{answer, text_field(record.value, "session_id")};
+  return Answer{answer, text_member(record.value, "session_id")};
 }
 
 }  // namespace orvane

@@ -8,6 +8,7 @@
 #include "agents/system_prompt.h"
 #include "core/text/ascii.h"
 #include "core/text/path_text.h"
+#include "core/text/white_space.h"
 
 namespace orvane {
 namespace {
@@ -54,20 +55,20 @@ AgentOutcome run_codex(ProcessRunner& runner, const AgentRequest& request) {
   std::optional<std::string> session_id;
   std::optional<std::string> error_message;
   for_each_typed_object(output->stdout_text,
-                        [&](const std::string& type, const nlohmann::json& value) {
+                        [&](const std::string& type, const nlohmann::ordered_json& value) {
                           if (type == "thread.started") {
-                            session_id = text_field(value, "thread_id");
+                            session_id = text_member(value, "thread_id");
                           } else if (type == "item.completed") {
-                            const nlohmann::json* item = object_field(value, "item");
-                            if (item && text_field(*item, "type") == "agent_message") {
-                              if (const auto text = text_field(*item, "text"))
-                                answer = trim_text(*text);
+                            const nlohmann::ordered_json* item = object_member(value, "item");
+                            if (item && text_member(*item, "type") == "agent_message") {
+                              if (const auto text = text_member(*item, "text"))
+                                answer = trim_white_space(*text);
                             }
                           } else if (type == "turn.failed") {
-                            const nlohmann::json* error = object_field(value, "error");
-                            error_message = error ? text_field(*error, "message") : std::nullopt;
+                            const nlohmann::ordered_json* error = object_member(value, "error");
+                            error_message = error ? text_member(*error, "message") : std::nullopt;
                           } else if (type == "error") {
-                            error_message = text_field(value, "message");
+                            error_message = text_member(value, "message");
                           }
                         });
   const std::string error_text = error_message.value_or(output->stderr_text);

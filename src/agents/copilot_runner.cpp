@@ -7,6 +7,7 @@
 #include "agents/locate.h"
 #include "core/text/ascii.h"
 #include "core/text/path_text.h"
+#include "core/text/white_space.h"
 #include "core/windows_rules/command_line.h"
 
 namespace orvane {
@@ -68,19 +69,19 @@ AgentOutcome run_copilot(ProcessRunner& runner, const AgentRequest& request) {
   std::string last_message;
   std::optional<std::string> session_id;
   for_each_typed_object(
-      output->stdout_text, [&](const std::string& type, const nlohmann::json& value) {
+      output->stdout_text, [&](const std::string& type, const nlohmann::ordered_json& value) {
         if (type == "assistant.message") {
-          const nlohmann::json* data = object_field(value, "data");
+          const nlohmann::ordered_json* data = object_member(value, "data");
           if (!data) return;
-          const std::string content(trim_text(text_field(*data, "content").value_or("")));
+          const std::string content(trim_white_space(text_member(*data, "content").value_or("")));
           if (content.empty()) return;
-          if (text_field(*data, "phase") == "final_answer") {
+          if (text_member(*data, "phase") == "final_answer") {
             final_answer = content;
           } else {
             last_message = content;
           }
         } else if (type == "result") {
-          session_id = text_field(value, "sessionId");
+          session_id = text_member(value, "sessionId");
         }
       });
   const std::string answer = final_answer.empty() ? last_message : final_answer;

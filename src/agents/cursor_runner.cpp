@@ -6,6 +6,7 @@
 #include "agents/ai.h"
 #include "agents/cli_runner.h"
 #include "agents/locate.h"
+#include "core/text/white_space.h"
 
 namespace orvane {
 namespace {
@@ -36,15 +37,15 @@ AgentOutcome run_cursor(ProcessRunner& runner, const AgentRequest& request) {
   if (!output) return Failed{output.error()};
 
   // The record is the last line that is JSON of any kind.
-  nlohmann::json record;
+  nlohmann::ordered_json record;
   for (const std::string_view line : output_lines(output->stdout_text)) {
     if (auto value = parse_json_line(line)) record = std::move(*value);
   }
-  const std::string result(trim_text(text_field(record, "result").value_or("")));
-  const bool is_error = true_field(record, "is_error");
+  const std::string result(trim_white_space(text_member(record, "result").value_or("")));
+  const bool is_error = member_is_true(record, "is_error");
   if (is_error && !result.empty()) return Failed{cli_failure_text(AgentProgram::Cursor, result)};
   if (!is_error && !result.empty() && output->success) {
-    return Answer{result, text_field(record, "session_id")};
+    return Answer{result, text_member(record, "session_id")};
   }
   return Failed{cli_failure_text(AgentProgram::Cursor,
                                  fallback_error_text(output->stdout_text, output->stderr_text))};

@@ -11,6 +11,7 @@
 #include "agents/cli_runner.h"
 #include "agents/locate.h"
 #include "agents/setup_system.h"
+#include "core/text/white_space.h"
 
 namespace orvane {
 namespace {
@@ -39,7 +40,6 @@ Status setup_install(ProcessRunner& runner, Ai ai) {
   if (cli_installed(ai)) return ok();
   const std::string label(ai_label(ai));
 
-  // The install run.
   auto command = install_command(ai);
   if (!command) return fail(label + "를 실행하지 못했어요: " + command.error());
   const auto installed = run_cli(runner, *command, INSTALL_TIMEOUT, label, std::nullopt);
@@ -49,8 +49,9 @@ Status setup_install(ProcessRunner& runner, Ai ai) {
   refresh_path_after_install(runner);
   if (cli_installed(ai)) return ok();
 
-  const std::string_view said =
-      trim_text(installed->stderr_text).empty() ? installed->stdout_text : installed->stderr_text;
+  const std::string_view said = trim_white_space(installed->stderr_text).empty()
+                                    ? installed->stdout_text
+                                    : installed->stderr_text;
   return fail(label + " 설치를 마치지 못했어요.\n" + error_snippet(said));
 }
 
@@ -64,7 +65,7 @@ Status setup_test(ProcessRunner& runner, Ai ai, const std::string& model) {
   const AgentOutcome outcome = agent_programs(runner)(provider_of(ai), request, model);
   if (const auto* failed = std::get_if<Failed>(&outcome)) return fail(failed->message);
   const auto* answer = std::get_if<Answer>(&outcome);
-  if (answer && !trim_text(answer->text).empty()) return ok();
+  if (answer && !trim_white_space(answer->text).empty()) return ok();
   return fail(std::string(ai_label(ai)) + "의 답을 받지 못했어요. 다시 확인해 주세요.");
 }
 

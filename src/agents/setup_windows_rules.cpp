@@ -3,6 +3,7 @@
 #include "agents/agent_output.h"
 #include "agents/setup_login.h"
 #include "core/text/path_text.h"
+#include "core/text/white_space.h"
 
 namespace orvane::windows_setup {
 namespace {
@@ -32,7 +33,7 @@ std::vector<std::string> path_query_arguments() {
 
 std::optional<std::string> refreshed_path(std::string_view query_output,
                                           const std::optional<std::string>& old_path) {
-  const std::string_view folders = trim_text(query_output);
+  const std::string_view folders = trim_white_space(query_output);
   if (folders.empty()) return std::nullopt;
   return std::string(folders) + ";" + old_path.value_or("");
 }

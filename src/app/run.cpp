@@ -15,6 +15,7 @@
 #include "core/desktop/tray_menu.h"
 #include "core/island/watcher.h"
 #include "core/system/async_runtime.h"
+#include "integrations/last_seen.h"
 #include "integrations/poll_tasks.h"
 #include "platform/platform.h"
 #include "shell/desktop_shell.h"
@@ -51,6 +52,7 @@ int run() {
   Shared shared(state.settings, state.island);
   Chat chat;
   Latest latest;
+  LastSeen last_seen;
   // These live until the process ends: after the event loop the program
   // leaves with _Exit, so nothing here is torn down under running work.
   AsyncRuntime runtime;
@@ -80,7 +82,7 @@ int run() {
     integrations.emplace(IntegrationContext{
         shell, credentials, http,
         addresses.service_base ? ServiceHosts::all_at(*addresses.service_base) : ServiceHosts{},
-        LAST_SEEN(), &shared});
+        last_seen, &shared});
     command_context.emplace(CommandContext{shell, shared, chat, latest, credentials, autostart,
                                            launcher, http, *integrations, runtime, processes,
                                            *updates});

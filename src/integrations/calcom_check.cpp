@@ -44,29 +44,20 @@ std::optional<Json> calcom_booking(const Json& booking) {
 }
 
 Json calcom_data(const Json& body) {
-  Json bookings = Json::array();
-  if (const Json* list = list_member(body, "data")) {
-    for (const Json& element : *list) {
-      if (auto item = calcom_booking(element)) bookings.push_back(std::move(*item));
-    }
-  }
   Json data = Json::object();
-  data["bookings"] = std::move(bookings);
+  data["bookings"] = mapped_list(body, "data", calcom_booking);
   return data;
 }
 
 void check_calcom(IntegrationContext& context) {
-  run_service_check(context,
-                    {"integration_calcom",
-                     "calcom-api-key",
-                     "GET",
-                     context.hosts.calcom + "/v2/bookings?status=upcoming",
-                     {{"cal-api-version", "2024-08-13"}},
-                     "",
-                     "Key lacks access",
-                     [](const Json& body) {
-                       return std::pair{calcom_data(body), std::optional<IntegrationOutcome>()};
-                     }});
+  run_service_check(context, {"integration_calcom",
+                              "calcom-api-key",
+                              "GET",
+                              context.hosts.calcom + "/v2/bookings?status=upcoming",
+                              {{"cal-api-version", "2024-08-13"}},
+                              "",
+                              "Key lacks access",
+                              calcom_data});
 }
 
 }  // namespace orvane

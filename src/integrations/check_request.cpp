@@ -34,9 +34,9 @@ void run_service_check(IntegrationContext& context, ServiceCheck check) {
   if (answer->status < 200 || answer->status > 299) {
     payload.error = http_error_text(answer->status, check.forbidden_text);
   } else {
-    auto [data, outcome] = check.map(body_or_empty(answer->body));
+    Json data = check.data(body_or_empty(answer->body));
+    if (check.outcome) payload.event = check.outcome(data);
     payload.data = std::move(data);
-    payload.event = std::move(outcome);
   }
   emit_integration(context.shell, std::move(payload));
 }

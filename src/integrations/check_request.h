@@ -30,7 +30,7 @@ HttpRequest authorized_request(std::string method, std::string url, std::string 
                                std::vector<HttpHeader> headers = {}, std::string body = {});
 
 // What a single-request service (Cal.com, Notion, Resend, Vercel) asks and how
-// its answer becomes the data record (and, for Vercel, an outcome).
+// its answer becomes the data record and, for Vercel, an outcome.
 struct ServiceCheck {
   std::string_view id;
   std::string_view key_name;
@@ -39,7 +39,9 @@ struct ServiceCheck {
   std::vector<HttpHeader> headers;
   std::string body;
   std::string_view forbidden_text;
-  std::function<std::pair<Json, std::optional<IntegrationOutcome>>(const Json& body)> map;
+  std::function<Json(const Json& body)> data;
+  // None for a service whose answers raise no event.
+  std::function<std::optional<IntegrationOutcome>(const Json& data)> outcome = nullptr;
 };
 
 // Key, client, one request, and one event: the refusal's text or the data.

@@ -19,9 +19,4 @@ bool LastSeen::note_change(std::string_view key, std::string value) {
   return before && *before != value;
 }
 
-LastSeen& LAST_SEEN() {
-  static LastSeen memory;
-  return memory;
-}
-
 }  // namespace orvane

@@ -9,7 +9,9 @@ namespace orvane {
 
 // The change detection memory: the last value seen per service key ("n8n",
 // "vercel", "stripe"), for the life of the process, never written to disk.
-// Any thread; the lock is held for the map update only.
+// The application holds one, shared by the poll tasks and the refresh command
+// through the integration context. Any thread; the lock is held for the map
+// update only.
 class LastSeen {
  public:
   // Records the value and answers whether it differs from the one recorded
@@ -20,8 +22,5 @@ class LastSeen {
   std::mutex lock_;
   std::map<std::string, std::string, std::less<>> seen_;
 };
-
-// The process's one memory, shared by the poll tasks and the refresh command.
-LastSeen& LAST_SEEN();
 
 }  // namespace orvane

@@ -49,14 +49,8 @@ std::optional<Json> notion_page(const Json& result) {
 }
 
 Json notion_data(const Json& body) {
-  Json pages = Json::array();
-  if (const Json* list = list_member(body, "results")) {
-    for (const Json& element : *list) {
-      if (auto page = notion_page(element)) pages.push_back(std::move(*page));
-    }
-  }
   Json data = Json::object();
-  data["pages"] = std::move(pages);
+  data["pages"] = mapped_list(body, "results", notion_page);
   return data;
 }
 
@@ -70,9 +64,7 @@ void check_notion(IntegrationContext& context) {
                      R"({"sort":{"direction":"descending","timestamp":"last_edited_time"},)"
                      R"("page_size":3})",
                      "Integration lacks access",
-                     [](const Json& body) {
-                       return std::pair{notion_data(body), std::optional<IntegrationOutcome>()};
-                     }});
+                     notion_data});
 }
 
 }  // namespace orvane

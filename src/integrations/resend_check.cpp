@@ -37,36 +37,22 @@ std::optional<Json> resend_email(const Json& email) {
 }
 
 Json resend_data(const Json& body) {
-  Json emails = Json::array();
-  Json total = nullptr;
-  if (body.is_object()) {
-    total = resend_total(body);
-    if (const Json* list = list_member(body, "data")) {
-      // The first five elements only, even when some of them are skipped.
-      const std::size_t shown = std::min(list->size(), RESEND_EMAILS_SHOWN);
-      for (std::size_t i = 0; i < shown; ++i) {
-        if (auto item = resend_email((*list)[i])) emails.push_back(std::move(*item));
-      }
-    }
-  }
   Json data = Json::object();
-  data["emails"] = std::move(emails);
-  data["total"] = std::move(total);
+  // The first five elements only, even when some of them are skipped.
+  data["emails"] = mapped_list(body, "data", resend_email, RESEND_EMAILS_SHOWN);
+  data["total"] = resend_total(body);
   return data;
 }
 
 void check_resend(IntegrationContext& context) {
-  run_service_check(context,
-                    {"integration_resend",
-                     "resend-api-key",
-                     "GET",
-                     context.hosts.resend + "/emails?limit=100",
-                     {{"Accept", "application/json"}},
-                     "",
-                     "Key lacks access",
-                     [](const Json& body) {
-                       return std::pair{resend_data(body), std::optional<IntegrationOutcome>()};
-                     }});
+  run_service_check(context, {"integration_resend",
+                              "resend-api-key",
+                              "GET",
+                              context.hosts.resend + "/emails?limit=100",
+                              {{"Accept", "application/json"}},
+                              "",
+                              "Key lacks access",
+                              resend_data});
 }
 
 }  // namespace orvane

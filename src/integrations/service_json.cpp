@@ -1,5 +1,6 @@
 #include "integrations/service_json.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace orvane {
@@ -12,26 +13,16 @@ std::optional<Json> parse_json(std::string_view body) {
 
 Json body_or_empty(std::string_view body) { return parse_json(body).value_or(Json::object()); }
 
-const Json* member(const Json& value, std::string_view key) {
-  if (!value.is_object()) return nullptr;
-  const auto found = value.find(key);
-  return found == value.end() ? nullptr : &*found;
-}
-
-const Json* object_member(const Json& value, std::string_view key) {
-  const Json* found = member(value, key);
-  return found && found->is_object() ? found : nullptr;
-}
-
-const Json* list_member(const Json& value, std::string_view key) {
-  const Json* found = member(value, key);
-  return found && found->is_array() ? found : nullptr;
-}
-
-std::optional<std::string> text_member(const Json& value, std::string_view key) {
-  const Json* found = member(value, key);
-  if (!found || !found->is_string()) return std::nullopt;
-  return found->get<std::string>();
+Json mapped_list(const Json& body, std::string_view key,
+                 std::optional<Json> (*map)(const Json& element), std::size_t limit) {
+  Json items = Json::array();
+  if (const Json* list = list_member(body, key)) {
+    const std::size_t looked_at = std::min(list->size(), limit);
+    for (std::size_t i = 0; i < looked_at; ++i) {
+      if (auto item = map((*list)[i])) items.push_back(std::move(*item));
+    }
+  }
+  return items;
 }
 
 std::optional<std::int64_t> as_int64(const Json& value) {

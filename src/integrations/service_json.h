@@ -1,17 +1,20 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
+#include "core/text/json_members.h"
+
 namespace orvane {
 
 // The JSON of the services' answers, objects in the order the answer lists
-// their keys. In these readers a text is a JSON string only: null, a number
-// or an object in its place counts as missing.
+// their keys, read with the member readers of json_members.h.
 using Json = nlohmann::ordered_json;
 
 // The body as JSON, or nothing when it is not JSON.
@@ -19,12 +22,12 @@ std::optional<Json> parse_json(std::string_view body);
 // The body as JSON; a body that is not JSON counts as an empty object.
 Json body_or_empty(std::string_view body);
 
-// The member of an object; nothing when the value is no object or lacks it.
-const Json* member(const Json& value, std::string_view key);
-// The member when it is of that kind; nothing otherwise.
-const Json* object_member(const Json& value, std::string_view key);
-const Json* list_member(const Json& value, std::string_view key);
-std::optional<std::string> text_member(const Json& value, std::string_view key);
+// The list member `key` of an answer, each element mapped, those the mapping
+// refuses left out; only the first `limit` elements are looked at. An empty
+// list when there is no such member.
+Json mapped_list(const Json& body, std::string_view key,
+                 std::optional<Json> (*map)(const Json& element),
+                 std::size_t limit = std::numeric_limits<std::size_t>::max());
 
 // A JSON integer that fits in 64 bits signed; a fraction, a larger number or
 // any other type is none.

@@ -47,14 +47,8 @@ std::optional<Json> vercel_deployment(const Json& deployment) {
 }
 
 Json vercel_data(const Json& body) {
-  Json deployments = Json::array();
-  if (const Json* list = list_member(body, "deployments")) {
-    for (const Json& element : *list) {
-      if (auto item = vercel_deployment(element)) deployments.push_back(std::move(*item));
-    }
-  }
   Json data = Json::object();
-  data["deployments"] = std::move(deployments);
+  data["deployments"] = mapped_list(body, "deployments", vercel_deployment);
   return data;
 }
 
@@ -68,20 +62,20 @@ void check_vercel(IntegrationContext& context) {
                      {{"Accept", "application/json"}},
                      "",
                      "Token lacks access",
-                     [&last_seen](const Json& body) {
-                       Json data = vercel_data(body);
+                     vercel_data,
+                     [&last_seen](const Json& data) {
                        std::optional<IntegrationOutcome> outcome;
-                       const Json& deployments = data["deployments"];
+                       const Json* deployments = list_member(data, "deployments");
                        // The first deployment of the answer is the newest.
-                       if (!deployments.empty()) {
-                         const Json& newest = deployments.front();
+                       if (deployments && !deployments->empty()) {
+                         const Json& newest = deployments->front();
                          if (last_seen.note_change("vercel", newest["id"].get<std::string>())) {
                            outcome = IntegrationOutcome{newest["state"] == "READY",
                                                         newest["projectName"].get<std::string>(),
                                                         std::nullopt};
                          }
                        }
-                       return std::pair{std::move(data), std::move(outcome)};
+                       return outcome;
                      }});
 }
 

@@ -37,7 +37,7 @@ TEST(OutputLines, SplitAtLineFeeds) {
   EXPECT_TRUE(output_lines("").empty());
   EXPECT_EQ(fallback_error_text("warn\n {\"x\":1}\n\nlast\n", "  err \n"), "err\nwarn\n\nlast");
   EXPECT_EQ(fallback_error_text("", ""), "\n");
-  EXPECT_EQ(parse_json_line("  [1, 2] \r"), nlohmann::json::array({1, 2}));
+  EXPECT_EQ(parse_json_line("  [1, 2] \r"), nlohmann::ordered_json::array({1, 2}));
   EXPECT_FALSE(parse_json_line("not json"));
   EXPECT_FALSE(parse_json_line(""));
 }

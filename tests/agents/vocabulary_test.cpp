@@ -1,3 +1,5 @@
+#include <string_view>
+
 #include <gtest/gtest.h>
 
 #include "agents/provider.h"
@@ -6,31 +8,47 @@
 namespace orvane {
 namespace {
 
-TEST(SystemPrompt, NamesTheEngineAndHoldsTheProvidersPart) {
+constexpr std::string_view IDENTITY =
+    "You are Orvane, a personal AI assistant living at the top of the user's screen.";
+constexpr std::string_view CLOSING =
+    "No markdown formatting (no **, no ##, no bullet dashes). Use plain text with line breaks.";
+
+// Every prompt: the identity, the engine that answers, the provider's own
+// part, and the closing rule on formatting.
+TEST(SystemPrompt, NamesTheEngineThenTheProvidersPart) {
+  const struct {
+    Provider provider;
+    std::string_view engine_and_part;
+  } cases[] = {
+      {Provider::Claude,
+       "with the Claude engine. Respond in the user's language. You have web search access and "
+       "can help with absolutely anything \u2014 research"},
+      {Provider::Search,
+       "with the Claude engine. Respond in the user's language. You are in search mode."},
+      {Provider::ChatGpt,
+       "with the ChatGPT engine. Respond in the user's language. Be thorough and complete. No "
+       "markdown"},
+      {Provider::Cursor,
+       "with the Cursor engine. Respond in the user's language. Be thorough and complete. No "
+       "markdown"},
+      {Provider::Copilot,
+       "with the Copilot engine. Respond in the user's language. Be thorough and complete. No "
+       "markdown"},
+  };
+  for (const auto& c : cases) {
+    const std::string prompt = system_prompt(c.provider);
+    EXPECT_TRUE(prompt.starts_with(IDENTITY)) << prompt;
+    EXPECT_NE(prompt.find(c.engine_and_part), std::string::npos) << prompt;
+    EXPECT_TRUE(prompt.ends_with(CLOSING)) << prompt;
+  }
+}
+
+TEST(SystemPrompt, SearchModeSearchesFirstAndListsItsSources) {
   const std::string search = system_prompt(Provider::Search);
-  EXPECT_NE(search.find("answering with the Claude engine. Respond in the user's language. You "
-                        "are in search mode."),
-            std::string::npos);
+  EXPECT_NE(search.find("up-to-date information \u2014 never answer"), std::string::npos);
   EXPECT_NE(search.find("End every answer with a line \"Sources:\" followed by the links you "
                         "used, one URL per line. No markdown"),
             std::string::npos);
-  EXPECT_NE(search.find("up-to-date information \u2014 never answer"), std::string::npos);
-
-  const std::string cursor = system_prompt(Provider::Cursor);
-  EXPECT_TRUE(
-      cursor.starts_with("You are Orvane, a personal AI assistant living at the top of "
-                         "the user's screen."));
-  EXPECT_TRUE(
-      cursor.ends_with("with the Cursor engine. Respond in the user's language. Be "
-                       "thorough and complete. No markdown formatting (no **, no ##, no "
-                       "bullet dashes). Use plain text with line breaks."));
-
-  const std::string claude = system_prompt(Provider::Claude);
-  EXPECT_NE(claude.find("Claude engine. Respond in the user's language. You have web search "
-                        "access and can help with absolutely anything \u2014 research"),
-            std::string::npos);
-  EXPECT_NE(system_prompt(Provider::ChatGpt).find("the ChatGPT engine."), std::string::npos);
-  EXPECT_NE(system_prompt(Provider::Copilot).find("the Copilot engine."), std::string::npos);
 }
 
 TEST(IsImage, ChecksTheLowerCasedExtension) {
@@ -43,7 +61,7 @@ TEST(IsImage, ChecksTheLowerCasedExtension) {
   EXPECT_FALSE(is_image("/in/photo.png/notes"));
 }
 
-TEST(Provider, IdsAndLabels) {
+TEST(Provider, IdsReadBackExactly) {
   EXPECT_EQ(parse_provider("search"), Provider::Search);
   EXPECT_EQ(parse_provider("copilot"), Provider::Copilot);
   for (const Provider provider : ALL_PROVIDERS) {
@@ -52,6 +70,9 @@ TEST(Provider, IdsAndLabels) {
   for (const char* refused : {"Claude", "gemini", "", "claude "}) {
     EXPECT_FALSE(parse_provider(refused)) << refused;
   }
+}
+
+TEST(Provider, LabelsAreTheShownNames) {
   EXPECT_EQ(provider_label(Provider::Search), "검색");
   EXPECT_EQ(provider_label(Provider::ChatGpt), "ChatGPT");
 }

@@ -23,114 +23,130 @@ namespace {
 using testing::CommandFixture;
 using testing::Json;
 
-TEST_F(CommandFixture, RegistersTheShellsCommandsByExactName) {
-  const std::set<std::string> names = {"boot",
-                                       "save_settings",
-                                       "finish_setup",
-                                       "set_collapsed",
-                                       "set_island_rect",
-                                       "focus_window",
-                                       "reposition",
-                                       "quit_app",
-                                       "log_line",
-                                       "set_paused",
-                                       "open_url",
-                                       "open_settings_window",
-                                       "open_setup_window",
-                                       "donate_url",
-                                       "open_donate_page",
-                                       "update_info",
-                                       "open_update",
-                                       "ingest_file",
-                                       "chat_reset",
-                                       "secret_present",
-                                       "secret_set",
-                                       "secret_clear",
-                                       "open_n8n",
-                                       "chat_send",
-                                       "check_update",
-                                       "refresh_integration",
-                                       "setup_installed",
-                                       "setup_login",
-                                       "open_web_chat"};
-  // The setup commands that wait on child processes run on threads of their own.
-  const std::set<std::string> blocking = {"setup_install", "setup_test"};
+// The program's commands by exact name, and where each runs: the ones that
+// wait on the network or on child processes hold a thread of their own, a
+// dropped file's copy runs off the main thread one after another, the rest
+// run inline.
+TEST_F(CommandFixture, TheProgramsCommandsAndWhereEachRuns) {
+  const std::map<std::string, orvane::Run> expected = {
+      {"boot", Run::Main},
+      {"save_settings", Run::Main},
+      {"finish_setup", Run::Main},
+      {"set_collapsed", Run::Main},
+      {"set_island_rect", Run::Main},
+      {"focus_window", Run::Main},
+      {"reposition", Run::Main},
+      {"quit_app", Run::Main},
+      {"log_line", Run::Main},
+      {"set_paused", Run::Main},
+      {"open_url", Run::Main},
+      {"open_settings_window", Run::Main},
+      {"open_setup_window", Run::Main},
+      {"donate_url", Run::Main},
+      {"open_donate_page", Run::Main},
+      {"update_info", Run::Main},
+      {"open_update", Run::Main},
+      {"check_update", Run::Blocking},
+      {"chat_send", Run::Blocking},
+      {"chat_reset", Run::Main},
+      {"ingest_file", Run::Serial},
+      {"setup_installed", Run::Main},
+      {"setup_install", Run::Blocking},
+      {"setup_login", Run::Main},
+      {"setup_test", Run::Blocking},
+      {"open_web_chat", Run::Main},
+      {"secret_present", Run::Main},
+      {"secret_set", Run::Main},
+      {"secret_clear", Run::Main},
+      {"open_n8n", Run::Main},
+      {"refresh_integration", Run::Blocking},
+  };
   const CommandTable& table = builtin_command_table();
-  EXPECT_EQ(table.size(), names.size() + blocking.size());
-  for (const auto& name : names) {
+  EXPECT_EQ(table.size(), expected.size());
+  for (const auto& [name, run] : expected) {
     ASSERT_NE(table.find(name), nullptr) << name;
-    // A dropped file's copy runs off the main thread, one after another; a
-    // question, an update check and a service check hold a thread of their own
-    // while they wait.
-    const orvane::Run expected =
-        name == "ingest_file" ? Run::Serial
-        : name == "chat_send" || name == "check_update" || name == "refresh_integration"
-            ? Run::Blocking
-            : Run::Main;
-    EXPECT_EQ(table.find(name)->run, expected) << name;
-  }
-  for (const auto& name : blocking) {
-    ASSERT_NE(table.find(name), nullptr) << name;
-    EXPECT_EQ(table.find(name)->run, Run::Blocking) << name;
+    EXPECT_EQ(table.find(name)->run, run) << name;
   }
 }
 
-// Each case: name, arguments, the exact error text (or none for success).
-TEST_F(CommandFixture, DispatchCases) {
+// A table of the dispatch's own: a call reaches a row by its exact name only.
+TEST_F(CommandFixture, NamesMatchByteForByte) {
+  CommandTable table;
+  int ran = 0;
+  table.add(command("set_paused", Run::Main, [&ran](CommandContext&) { ++ran; }));
+  for (const char* name : {"Set_Paused", " set_paused", "set_paused ", "", "set_pauseds"}) {
+    std::vector<CommandResult> replies;
+    EXPECT_FALSE(dispatch_command(table, context, CommandCall{"island", name, Json::object()},
+                                  [&](CommandResult r) { replies.push_back(std::move(r)); }))
+        << name;
+    ASSERT_EQ(replies.size(), 1u) << name;
+    EXPECT_EQ(replies[0].error(), "Command " + std::string(name) + " not found");
+  }
+  EXPECT_EQ(ran, 0);
+}
+
+// Each case: arguments, the exact error text (or none for success), for a
+// table of the dispatch's own.
+TEST_F(CommandFixture, ArgumentsAreReadByKeyInOrderAndTheFirstBadOneAnswers) {
+  CommandTable table;
+  table.add(command(
+      "flag", Run::Main, [](CommandContext&, bool) {}, Arg<bool>{"paused"}));
+  table.add(command(
+      "rect", Run::Main, [](CommandContext&, double, double, double, double) {}, Arg<double>{"x"},
+      Arg<double>{"y"}, Arg<double>{"width"}, Arg<double>{"height"}));
+  table.add(command(
+      "pair", Run::Main, [](CommandContext&, std::string, std::string) {}, Arg<std::string>{"key"},
+      Arg<std::string>{"value"}));
+  table.add(command(
+      "texts", Run::Main, [](CommandContext&, TextMap) {}, Arg<TextMap>{"connections"}));
+  table.add(command(
+      "message", Run::Main, [](CommandContext&, std::string) {}, Arg<std::string>{"message"}));
+  table.add(command("bare", Run::Main, [](CommandContext&) {}));
   const struct {
     const char* name;
     Json args;
     std::optional<std::string> error;
   } cases[] = {
-      {"Set_Paused", {{"paused", true}}, "Command Set_Paused not found"},
-      {" set_paused", {{"paused", true}}, "Command  set_paused not found"},
-      {"set_paused ", {{"paused", true}}, "Command set_paused  not found"},
-      {"", Json::object(), "Command  not found"},
-      {"chat_sends", Json::object(), "Command chat_sends not found"},
-      {"set_paused", Json::object(),
-       "invalid args `paused` for command `set_paused`: missing field `paused`"},
-      {"set_paused",
+      {"flag", Json::object(), "invalid args `paused` for command `flag`: missing field `paused`"},
+      {"flag",
        {{"paused", "yes"}},
-       "invalid args `paused` for command `set_paused`: invalid type: string \"yes\", expected a "
+       "invalid args `paused` for command `flag`: invalid type: string \"yes\", expected a "
        "boolean"},
-      {"set_paused",
+      {"flag",
        {{"paused", 1}},
-       "invalid args `paused` for command `set_paused`: invalid type: integer `1`, expected a "
-       "boolean"},
-      {"set_paused",
+       "invalid args `paused` for command `flag`: invalid type: integer `1`, expected a boolean"},
+      {"flag",
        {{"paused", nullptr}},
-       "invalid args `paused` for command `set_paused`: invalid type: null, expected a boolean"},
-      {"set_paused", Json::array({true}),
-       "invalid args `paused` for command `set_paused`: missing field `paused`"},
-      {"set_paused", {{"paused", false}, {"extra", {1, 2}}}, std::nullopt},
-      {"set_island_rect",
+       "invalid args `paused` for command `flag`: invalid type: null, expected a boolean"},
+      {"flag", Json::array({true}),
+       "invalid args `paused` for command `flag`: missing field `paused`"},
+      {"flag", {{"paused", false}, {"extra", {1, 2}}}, std::nullopt},
+      {"rect",
        {{"y", "a"}, {"x", "b"}},
-       "invalid args `x` for command `set_island_rect`: invalid type: string \"b\", expected f64"},
-      {"set_island_rect",
+       "invalid args `x` for command `rect`: invalid type: string \"b\", expected f64"},
+      {"rect",
        {{"x", 1}, {"y", 2.5}, {"height", true}},
-       "invalid args `width` for command `set_island_rect`: missing field `width`"},
-      {"set_island_rect", {{"x", 1}, {"y", 2.5}, {"width", -3}, {"height", 0}}, std::nullopt},
-      {"secret_set",
-       {{"value", 5}},
-       "invalid args `key` for command `secret_set`: missing field `key`"},
-      {"finish_setup",
+       "invalid args `width` for command `rect`: missing field `width`"},
+      {"rect", {{"x", 1}, {"y", 2.5}, {"width", -3}, {"height", 0}}, std::nullopt},
+      {"pair", {{"value", 5}}, "invalid args `key` for command `pair`: missing field `key`"},
+      {"texts",
        {{"connections", {{"claude", 1}}}},
-       "invalid args `connections` for command `finish_setup`: invalid type: integer `1`, expected "
-       "a string"},
-      {"finish_setup",
+       "invalid args `connections` for command `texts`: invalid type: integer `1`, expected a "
+       "string"},
+      {"texts",
        {{"connections", Json::array()}},
-       "invalid args `connections` for command `finish_setup`: invalid type: sequence, expected a "
-       "map"},
-      {"save_settings",
-       {{"settings", Json::object()}},
-       "invalid args `settings` for command `save_settings`: missing field `soundEnabled`"},
-      {"log_line",
+       "invalid args `connections` for command `texts`: invalid type: sequence, expected a map"},
+      {"message",
        {{"message", {{"nested", "map"}}}},
-       "invalid args `message` for command `log_line`: invalid type: map, expected a string"},
-      {"boot", "not an object", std::nullopt},
+       "invalid args `message` for command `message`: invalid type: map, expected a string"},
+      {"bare", "not an object", std::nullopt},
   };
   for (const auto& c : cases) {
-    const CommandResult reply = call(c.name, c.args);
+    std::vector<CommandResult> replies;
+    EXPECT_TRUE(dispatch_command(table, context, CommandCall{"island", c.name, c.args},
+                                 [&](CommandResult r) { replies.push_back(std::move(r)); }));
+    ASSERT_EQ(replies.size(), 1u) << c.name << " " << c.args.dump();
+    const CommandResult& reply = replies[0];
     if (c.error) {
       ASSERT_FALSE(reply.has_value()) << c.name << " " << c.args.dump();
       EXPECT_EQ(reply.error(), *c.error);
@@ -138,6 +154,49 @@ TEST_F(CommandFixture, DispatchCases) {
       EXPECT_TRUE(reply.has_value()) << c.name << " " << c.args.dump() << " " << reply.error();
     }
   }
+}
+
+// The program's commands read the keys and types the pages send, in the order
+// the pages' calls expect.
+TEST_F(CommandFixture, TheProgramsCommandsReadTheirDeclaredArguments) {
+  const struct {
+    const char* name;
+    Json args;
+    std::string error;
+  } cases[] = {
+      {"set_paused",
+       {{"paused", "yes"}},
+       "invalid args `paused` for command `set_paused`: invalid type: string \"yes\", expected a "
+       "boolean"},
+      {"set_island_rect",
+       {{"y", "a"}, {"x", "b"}},
+       "invalid args `x` for command `set_island_rect`: invalid type: string \"b\", expected f64"},
+      {"set_island_rect",
+       {{"x", 1}, {"y", 2.5}, {"height", true}},
+       "invalid args `width` for command `set_island_rect`: missing field `width`"},
+      {"secret_set",
+       {{"value", 5}},
+       "invalid args `key` for command `secret_set`: missing field `key`"},
+      {"finish_setup",
+       {{"connections", {{"claude", 1}}}},
+       "invalid args `connections` for command `finish_setup`: invalid type: integer `1`, expected "
+       "a string"},
+      {"save_settings",
+       {{"settings", Json::object()}},
+       "invalid args `settings` for command `save_settings`: missing field `soundEnabled`"},
+      {"log_line",
+       {{"message", {{"nested", "map"}}}},
+       "invalid args `message` for command `log_line`: invalid type: map, expected a string"},
+  };
+  for (const auto& c : cases) {
+    const CommandResult reply = call(c.name, c.args);
+    ASSERT_FALSE(reply.has_value()) << c.name << " " << c.args.dump();
+    EXPECT_EQ(reply.error(), c.error);
+  }
+  EXPECT_TRUE(call("set_paused", {{"paused", false}, {"extra", {1, 2}}}).has_value());
+  EXPECT_TRUE(call("set_island_rect", {{"x", 1}, {"y", 2.5}, {"width", -3}, {"height", 0}}));
+  EXPECT_TRUE(call("boot", "not an object").has_value());
+  EXPECT_EQ(call("Set_Paused", {{"paused", true}}).error(), "Command Set_Paused not found");
 }
 
 TEST_F(CommandFixture, ABadArgumentRunsNoBody) {

@@ -55,11 +55,8 @@ Status setup_app(Shell& shell, Autostart& autostart, const SetupStart& start,
       !tray) {
     return tray;
   }
-  // The hidden settings, setup and web-chat windows.
   for (const WindowSpec& spec : secondary_windows()) build_hidden_window(shell, spec);
-  // On the first start, the setup window.
   if (!start.setup_done) show_window(shell, SETUP_LABEL);
-  // The island: its styles, its first placement, shown again.
   if (shell.has_window(ISLAND_LABEL)) {
     (void)shell.add_tool_window_style(ISLAND_LABEL);
     place_island(shell, start.screen, false);
@@ -67,19 +64,14 @@ Status setup_app(Shell& shell, Autostart& autostart, const SetupStart& start,
   }
   start.island->collapsed.store(false);
   set_island_active(*start.island, true);
-  // The island watcher.
   if (hooks.start_island_watcher) hooks.start_island_watcher(start.island);
-  // The start line of the log.
   write_log("--- " + std::string(PRODUCT_NAME) + " " + std::string(APP_VERSION) + " started ---");
-  // The former name's start-at-log-on entries go.
   if (autostart.remove_former_entries()) write_log_str("removed the old autostart entry");
-  // Start at log-on when the setting asks for it.
   if (start.autostart) {
     if (auto enabled = autostart.enable(); !enabled) write_log("autostart: " + enabled.error());
   }
-  // The integration pollers; nothing waits for them or stops them.
+  // Nothing waits for the pollers or stops them.
   if (hooks.start_integration_pollers) hooks.start_integration_pollers();
-  // The background work: the daily update check.
   if (hooks.start_update_loop) hooks.start_update_loop();
   return ok();
 }

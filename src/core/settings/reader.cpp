@@ -1,20 +1,21 @@
 #include <array>
 #include <cmath>
-#include <deque>
 #include <utility>
 #include <variant>
 
 #include "core/settings/fields.h"
 #include "core/settings/settings.h"
+#include "core/text/json_builder.h"
 #include "core/text/json_text.h"
 
 namespace orvane {
 namespace {
 
 using Json = nlohmann::ordered_json;
-using Members = std::deque<std::pair<std::string, Json>>;
 
 constexpr int MAX_DEPTH = 128;
+// The outermost object keeps a repeated field for from_members to refuse.
+constexpr JsonBuildRules SETTINGS_RULES{MAX_DEPTH, RepeatedKey::KeepEach, RepeatedKey::LastWins};
 
 std::unexpected<std::string> invalid_type(const Json& value, std::string_view expected) {
   return fail(invalid_type_text(value, expected));
@@ -67,10 +68,10 @@ Status read_field(std::size_t field, const Json& v, Settings& s) {
 }
 
 // Members are taken in document order, as a streaming reader meets them.
-std::expected<Settings, std::string> from_members(const Members& members) {
+std::expected<Settings, std::string> from_members(const Json& object) {
   Settings settings = default_settings();
   std::array<bool, SETTINGS_FIELD_COUNT> seen{};
-  for (const auto& [key, value] : members) {
+  for (const auto& [key, value] : object.items()) {
     const auto field = settings_field(key);
     if (!field) continue;
     const auto index = static_cast<std::size_t>(*field);
@@ -101,73 +102,6 @@ std::expected<Settings, std::string> from_elements(const Json& array) {
   return settings;
 }
 
-// Builds the document like nlohmann's own DOM reader, but keeps the top-level
-// object's members in order with their repeats, and bounds the nesting.
-class StrictBuilder : public nlohmann::json_sax<Json> {
- public:
-  Json root;
-  Members members;
-  std::string error;
-
-  bool null() override { return put(Json(nullptr)); }
-  bool boolean(bool v) override { return put(Json(v)); }
-  bool number_integer(number_integer_t v) override { return put(Json(v)); }
-  bool number_unsigned(number_unsigned_t v) override { return put(Json(v)); }
-  bool number_float(number_float_t v, const string_t&) override { return put(Json(v)); }
-  bool string(string_t& v) override { return put(Json(std::move(v))); }
-  bool binary(binary_t&) override { return refuse("binary values are not JSON"); }
-  bool start_object(std::size_t) override { return open(Json::object()); }
-  bool start_array(std::size_t) override { return open(Json::array()); }
-  bool end_object() override { return close(); }
-  bool end_array() override { return close(); }
-  bool key(string_t& k) override {
-    if (stack_.size() == 1) {
-      members.emplace_back(k, Json());
-      slot_ = &members.back().second;
-    } else {
-      slot_ = &(*stack_.back())[k];
-    }
-    return true;
-  }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
-    return refuse(e.what());
-  }
-
- private:
-  std::vector<Json*> stack_;
-  Json* slot_ = nullptr;
-
-  bool refuse(std::string text) {
-    if (error.empty()) error = std::move(text);
-    return false;
-  }
-  Json* place(Json value) {
-    if (stack_.empty()) {
-      root = std::move(value);
-      return &root;
-    }
-    if (stack_.back()->is_array()) {
-      stack_.back()->push_back(std::move(value));
-      return &stack_.back()->back();
-    }
-    *slot_ = std::move(value);
-    return slot_;
-  }
-  bool put(Json value) {
-    place(std::move(value));
-    return true;
-  }
-  bool open(Json container) {
-    if (stack_.size() >= MAX_DEPTH) return refuse("recursion limit exceeded");
-    stack_.push_back(place(std::move(container)));
-    return true;
-  }
-  bool close() {
-    stack_.pop_back();
-    return true;
-  }
-};
-
 bool is_json_whitespace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // Whether the value nests its objects and arrays deeper than the text reader
@@ -191,9 +125,7 @@ std::expected<Settings, std::string> deserialize_any(const AnyJson& value) {
   if (nests_too_deep(value)) return fail("recursion limit exceeded");
   if (value.is_array()) return from_elements(Json(value));
   if (!value.is_object()) return invalid_type(Json(value), "struct Settings");
-  Members members;
-  for (const auto& [key, item] : value.items()) members.emplace_back(key, Json(item));
-  return from_members(members);
+  return from_members(Json(value));
 }
 
 }  // namespace
@@ -210,15 +142,10 @@ std::expected<Settings, std::string> parse_settings(std::string_view text) {
   while (start < text.size() && is_json_whitespace(text[start])) ++start;
   if (start == text.size()) return fail("EOF while parsing a value");
   if (text[start] != '{' && text[start] != '[') return fail("expected `{` or `[` at the start");
-  // The JSON reader takes a NUL byte for the end of its input; a NUL is
-  // never valid JSON, so text after one would go unread.
-  if (text.find('\0') != std::string_view::npos) return fail("a NUL byte is not JSON");
-  StrictBuilder builder;
-  const bool parsed =
-      Json::sax_parse(text.substr(start), &builder, nlohmann::json::input_format_t::json, true);
-  if (!parsed) return fail(builder.error.empty() ? "invalid JSON" : builder.error);
-  if (builder.root.is_array()) return from_elements(builder.root);
-  return from_members(builder.members);
+  const auto document = build_json(text.substr(start), SETTINGS_RULES);
+  if (!document) return std::unexpected(document.error());
+  if (document->is_array()) return from_elements(*document);
+  return from_members(*document);
 }
 
 std::expected<Settings, std::string> deserialize_settings(const nlohmann::json& value) {

@@ -30,8 +30,13 @@ std::size_t space_at_end(std::string_view text) {
 
 }  // namespace
 
-std::string_view trim_white_space(std::string_view text) {
+std::string_view trim_white_space_start(std::string_view text) {
   while (const std::size_t n = space_at_start(text)) text.remove_prefix(n);
+  return text;
+}
+
+std::string_view trim_white_space(std::string_view text) {
+  text = trim_white_space_start(text);
   while (const std::size_t n = space_at_end(text)) text.remove_suffix(n);
   return text;
 }

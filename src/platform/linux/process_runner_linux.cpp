@@ -8,12 +8,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "core/system/environment.h"
+#include "platform/linux/spawn.h"
 
 namespace orvane {
 namespace {
@@ -168,29 +168,6 @@ std::vector<std::string> child_environment(const std::vector<std::string>& remov
   return entries;
 }
 
-std::vector<char*> pointers(std::vector<std::string>& texts) {
-  std::vector<char*> list;
-  for (std::string& text : texts) list.push_back(text.data());
-  list.push_back(nullptr);
-  return list;
-}
-
-class SpawnSetup {
- public:
-  SpawnSetup() {
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attributes);
-  }
-  SpawnSetup(const SpawnSetup&) = delete;
-  SpawnSetup& operator=(const SpawnSetup&) = delete;
-  ~SpawnSetup() {
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attributes;
-};
-
 // One output stream of the child, read until its end.
 struct Output {
   UniqueFd fd;
@@ -250,42 +227,19 @@ std::expected<ChildExit, ChildFailure> LinuxProcessRunner::run(
   auto err_pipe = make_pipe();
   if (!err_pipe) return failure(ChildFault::Start, err_pipe.error());
 
-  SpawnSetup setup;
-  if (in_pipe) {
-    posix_spawn_file_actions_adddup2(&setup.actions, in_pipe->read.get(), STDIN_FILENO);
-  } else {
-    posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  }
-  posix_spawn_file_actions_adddup2(&setup.actions, out_pipe->write.get(), STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&setup.actions, err_pipe->write.get(), STDERR_FILENO);
-  if (!command.working_dir.empty()) {
-    posix_spawn_file_actions_addchdir_np(&setup.actions, command.working_dir.c_str());
-  }
-#if defined(__GLIBC__) && __GLIBC_PREREQ(2, 34)
-  posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
-#endif
   // A group of its own, every signal at its default and none blocked.
-  sigset_t no_signals, all_signals;
-  sigemptyset(&no_signals);
-  sigfillset(&all_signals);
-  posix_spawnattr_setflags(&setup.attributes,
-                           POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  posix_spawnattr_setpgroup(&setup.attributes, 0);
-  posix_spawnattr_setsigmask(&setup.attributes, &no_signals);
-  posix_spawnattr_setsigdefault(&setup.attributes, &all_signals);
-
-  std::vector<std::string> argv_texts{command.program.string()};
-  argv_texts.insert(argv_texts.end(), command.args.begin(), command.args.end());
-  std::vector<std::string> env_texts = child_environment(command.env_remove);
-  std::vector<char*> argv = pointers(argv_texts);
-  std::vector<char*> envp = pointers(env_texts);
-
-  // Start the child.
-  pid_t pid = -1;
-  const int spawned = ::posix_spawn(&pid, command.program.c_str(), &setup.actions,
-                                    &setup.attributes, argv.data(), envp.data());
-  if (spawned != 0) return failure(ChildFault::Start, spawned);
-  Child child(pid);
+  ChildSetup setup;
+  setup.input = in_pipe ? ChildStream::descriptor(in_pipe->read.get()) : ChildStream::null_device();
+  setup.output = ChildStream::descriptor(out_pipe->write.get());
+  setup.error = ChildStream::descriptor(err_pipe->write.get());
+  setup.working_dir = command.working_dir;
+  setup.close_other_descriptors = true;
+  setup.leads = ChildLeads::Group;
+  setup.default_signals = true;
+  const auto pid =
+      spawn_child(command.program, command.args, child_environment(command.env_remove), setup);
+  if (!pid) return failure(ChildFault::Start, pid.error());
+  Child child(*pid);
   if (in_pipe) in_pipe->read.reset();
   out_pipe->write.reset();
   err_pipe->write.reset();

@@ -1,41 +1,30 @@
 // IslandController: decides the island's shape from moment to moment. It owns
-// the state machine, animates the shape in one frame loop, reports the visible
-// rectangle to the back end, folds the window while hidden, follows the
-// pointer, takes and releases keyboard focus and answers the back end's events.
+// the state machine and the island's state, and wires the parts together: the
+// frame loop that animates the shape and draws each frame, the focus guard, the
+// partner swap of the minis, the views and the drop and integration flows. It
+// folds the window while hidden, follows the pointer and answers the back
+// end's events.
 
 import "./controller.css";
-import { paletteTextOf, providerColor } from "../bot/bot-kit";
-import { makeElement } from "../bridge/elements";
 import type { Backend } from "../bridge/page-bridge";
 import type { Clock } from "./clock";
+import { FocusGuard } from "./focus-guard";
+import { FrameLoop } from "./frame-loop";
 import { IslandFsm, type FsmState } from "./fsm";
-import { noDropFlow, type DropFlow, type IntegrationFlow, type IslandModules } from "./island-hooks";
 import { IslandBot } from "./island-bot";
+import { buildIslandElements, type IslandElements } from "./island-elements";
+import { IslandFrame } from "./island-frame";
+import { noDropFlow, type DropFlow, type IntegrationFlow, type IslandModules } from "./island-hooks";
 import { chatProviders, isChatTask, type IslandMode, type IslandStore } from "./island-state";
-import {
-  EXPANDED_WIDTH,
-  botTarget,
-  inHoverZone,
-  islandRect,
-  islandSize,
-  layoutOf,
-  modeRank,
-} from "./layout";
+import { inHoverZone, islandRect, islandSize, layoutOf, modeRank } from "./layout";
+import { MiniSwap } from "./mini-swap";
 import { Animator, Spring } from "./motion";
-import { GREETING_HEIGHT, GREETING_WIDTH, GreetingScene } from "./scenes/greeting";
-import { MiniGrid, partnerColourOf } from "./scenes/mini-grid";
-import { PartnerSwap, swapProgress } from "./scenes/partner-swap";
-import type { ContentView, IslandView, ViewContext, ViewMap } from "./view-context";
+import { GreetingScene } from "./scenes/greeting";
+import { MiniGrid } from "./scenes/mini-grid";
+import { PartnerSwap } from "./scenes/partner-swap";
+import { DROP_VIEWS, type ContentView, type IslandView, type ViewContext, type ViewMap } from "./view-context";
 
 const FOLD_DELAY_MS = 420;
-const PILL_FRAME_MS = 33;
-const BLUR_GUARD_MS = 500;
-const CHAT_FOCUS_DELAY_MS = 120;
-const MAX_DT = 0.05;
-const COUNTDOWN_WIDTH = 160;
-/** The bot size spring holds the diameter divided by this. */
-const BOT_SIZE_FACTOR = 0.6;
-const DROP_VIEWS: ReadonlySet<string> = new Set(["upload", "uploading"]);
 
 export interface ControllerDeps {
   root: HTMLElement;
@@ -45,18 +34,6 @@ export interface ControllerDeps {
   modules?: IslandModules;
   /** Ends the document-wide listeners (a page never ends them; tests start many islands). */
   signal?: AbortSignal;
-}
-
-interface Elements {
-  wakeStrip: HTMLElement;
-  island: HTMLElement;
-  clip: HTMLElement;
-  greetingCanvas: HTMLCanvasElement;
-  uploadLayer: HTMLElement;
-  content: HTMLElement;
-  views: HTMLElement;
-  swapCanvas: HTMLCanvasElement;
-  countdown: HTMLElement;
 }
 
 export class IslandController {
@@ -71,7 +48,7 @@ export class IslandController {
   readonly greeting: GreetingScene;
   readonly miniGrid = new MiniGrid();
   readonly swap: PartnerSwap;
-  readonly el: Elements;
+  readonly el: IslandElements;
 
   private readonly store: IslandStore;
   private readonly backend: typeof Backend;
@@ -81,23 +58,16 @@ export class IslandController {
   private readonly integrations: IntegrationFlow | null;
   private header: IslandView | null = null;
   private views: ViewMap = {};
+  private readonly loop: FrameLoop;
+  private readonly frame: IslandFrame;
+  private readonly focus: FocusGuard;
+  private readonly miniSwap: MiniSwap;
 
-  private frameRequested = false;
-  private pillTimer: number | null = null;
-  private lastFrame = 0;
-  private dirty = true;
   collapsed = false;
   private collapseTimer: number | null = null;
   private wasInIsland = false;
-  private pushedRect = { x: -1, y: -1, width: -1, height: -1 };
   homeCollapseAt: number | null = null;
-  private lastSyncedView: string | null = null;
-  private focusTaken = false;
-  private focusReleasedAt = 0;
   pickedThisOpening = false;
-  private chatFocusTimer: number | null = null;
-  private applied = { width: NaN, height: NaN, radius: NaN, countdown: NaN };
-  private shownState = "";
 
   constructor(deps: ControllerDeps) {
     this.store = deps.store;
@@ -109,10 +79,28 @@ export class IslandController {
     this.greeting = new GreetingScene(this.clock);
     this.greeting.onComplete = () => this.fsm.input("greetComplete");
 
-    this.el = this.buildElements(deps.root);
+    this.loop = new FrameLoop(this.clock, (now, dt) => this.frame.draw(now, dt));
+    this.focus = new FocusGuard(this.clock, this.backend, () => this.views.prompt?.focus?.());
+
+    this.el = buildIslandElements(deps.root, {
+      botGlow: this.bot.glow,
+      botCanvas: this.bot.canvas,
+      miniGrid: this.miniGrid.element,
+    });
     this.swap = new PartnerSwap(this.el.swapCanvas);
     this.swap.end();
-    this.miniGrid.onPick = (id, x, y) => this.pickMini(id, x, y);
+    this.miniSwap = new MiniSwap(this.miniGrid, this.swap, {
+      store: this.store,
+      backend: this.backend,
+      now: () => this.clock.now(),
+      size: () => ({ width: this.width.value, height: this.height.value }),
+      bot: this.bot.engine,
+      picked: () => {
+        this.pickedThisOpening = true;
+        this.ensureRunning();
+      },
+    });
+    this.miniGrid.onPick = (id, x, y) => this.miniSwap.pick(id, x, y);
 
     const modules = deps.modules ?? {};
     this.dropFlow = modules.createDropFlow
@@ -143,10 +131,20 @@ export class IslandController {
       for (const view of Object.values(this.views)) this.el.views.append(view.element);
     }
 
-    this.applyGeometry();
+    this.frame = new IslandFrame(this, {
+      store: this.store,
+      backend: this.backend,
+      dropFlow: this.dropFlow,
+      focus: this.focus,
+      miniSwap: this.miniSwap,
+      header: this.header,
+      views: this.views,
+    });
+
+    this.frame.applyGeometry();
     this.wireInput();
     this.store.subscribe(() => {
-      this.dirty = true;
+      this.frame.markDirty();
       this.ensureRunning();
     });
   }
@@ -177,7 +175,7 @@ export class IslandController {
   }
 
   lostFocus(): void {
-    if (this.clock.now() - this.focusReleasedAt < BLUR_GUARD_MS) return;
+    if (this.focus.blurIsOwn()) return;
     this.foldAway();
   }
 
@@ -225,10 +223,10 @@ export class IslandController {
     if (mode === "hidden") this.pickedThisOpening = false;
     if (old === "expanded") {
       if (this.store.view === "prompt") this.store.resumeView = "prompt";
-      this.releaseFocus();
+      this.focus.release();
       // The next opening runs the focus step again, so a remembered chat view
       // gets its keyboard focus back.
-      this.lastSyncedView = null;
+      this.focus.forgetView();
     }
     if (mode !== "expanded") {
       this.bot.engine.resetDropReady();
@@ -315,18 +313,12 @@ export class IslandController {
   }
 
   ensureRunning(): void {
-    if (this.frameRequested) return;
-    if (this.pillTimer !== null) {
-      this.clock.clearTimeout(this.pillTimer);
-      this.pillTimer = null;
-    }
-    this.frameRequested = true;
-    this.clock.requestFrame((now) => this.frame(now));
+    this.loop.request();
   }
 
   /** The frame loop is scheduled, or waiting out the pill's pause. */
   get running(): boolean {
-    return this.frameRequested || this.pillTimer !== null;
+    return this.loop.running;
   }
 
   // -------------------------------------------------------------------------
@@ -357,7 +349,7 @@ export class IslandController {
   }
 
   // -------------------------------------------------------------------------
-  // The window fold, focus and the partner pick
+  // The window fold and the partner pick
 
   private updateFold(mode: IslandMode): void {
     if (this.collapseTimer !== null) {
@@ -375,21 +367,6 @@ export class IslandController {
       this.collapsed = false;
       void this.backend.setCollapsed(false);
     }
-  }
-
-  private releaseFocus(): void {
-    this.focusTaken = false;
-    this.focusReleasedAt = this.clock.now();
-    if (this.chatFocusTimer !== null) {
-      this.clock.clearTimeout(this.chatFocusTimer);
-      this.chatFocusTimer = null;
-    }
-    void this.backend.focusWindow(false);
-  }
-
-  private takeFocus(): void {
-    this.focusTaken = true;
-    void this.backend.focusWindow(true);
   }
 
   private setPaused(paused: boolean): void {
@@ -439,254 +416,6 @@ export class IslandController {
     s.setFocus(taskId);
   }
 
-  /** A press on a mini bot: the partner swap. */
-  private pickMini(id: string, x: number, y: number): void {
-    const s = this.store;
-    if (s.mode !== "compact" || this.swap.running) return;
-    const colour = partnerColourOf(id);
-    if (colour === null) return;
-    const provider = chatProviders[id].provider;
-    if (s.connectionOf(provider) === "web") {
-      void this.backend.openWebChat(provider);
-      return;
-    }
-    const now = this.clock.now();
-    const focus = s.focusTask();
-    const leavingColour = focus ? partnerColourOf(focus.id) : null;
-    const gridLeft = this.width.value - 54.5;
-    const gridTop = this.height.value / 2 - 14.5;
-    this.swap.start({
-      startedAt: now,
-      leaving: focus && leavingColour ? { id: focus.id, palette: paletteTextOf(leavingColour) } : null,
-      arrivingPalette: paletteTextOf(colour),
-      slot: { x: gridLeft + x, y: gridTop + y },
-    });
-    s.partnerPickedAt = now;
-    this.pickedThisOpening = true;
-    s.setFocus(id);
-    this.miniGrid.sync(s.tasks, s.focusId);
-    if (focus && leavingColour) this.miniGrid.setHidden(focus.id);
-    this.ensureRunning();
-  }
-
-  // -------------------------------------------------------------------------
-  // The frame loop
-
-  private frame(now: number): void {
-    this.frameRequested = false;
-    const s = this.store;
-    const dt = Math.min(MAX_DT, Math.max(0, (now - this.lastFrame) / 1000));
-    this.lastFrame = now;
-
-    for (const animator of [this.width, this.height, this.radius]) animator.step(dt, now);
-    this.applyGeometry();
-
-    if (this.dirty) {
-      this.dirty = false;
-      this.syncDom();
-    }
-
-    const aim = botTarget(s.mode, s.view, this.height.value, s.uploadProgress);
-    this.botCx.target = aim.cx;
-    this.botCy.target = aim.cy;
-    this.botSize.target = aim.diameter / BOT_SIZE_FACTOR;
-    for (const spring of [this.botCx, this.botCy, this.botSize]) spring.step(dt);
-    const diameter = this.botSize.value * BOT_SIZE_FACTOR;
-
-    const greetingShows = s.mode === "expanded" && s.view === "greeting";
-    const dropShowing = s.mode === "expanded" && this.dropFlow.active() && DROP_VIEWS.has(s.view);
-    if (greetingShows) this.greeting.draw(this.el.greetingCanvas);
-    this.bot.frame(dt, {
-      cx: this.botCx.value,
-      cy: this.botCy.value,
-      diameter,
-      targetDiameter: aim.diameter,
-      visible: s.mode !== "hidden" && !greetingShows && !dropShowing && !this.swap.running,
-      glowVisible:
-        s.mode === "expanded" && s.view !== "uploading" && s.view !== "greeting" && !dropShowing,
-      state: s.effectiveState(),
-      tint: this.pickedThisOpening ? providerColor(s.chatPartner().provider) : null,
-    });
-
-    if (s.mode === "compact" || this.swap.running) {
-      this.miniGrid.tick(dt);
-      this.drawSwap(now, diameter);
-    }
-
-    this.el.content.classList.toggle("covered", dropShowing);
-    this.dropFlow.frame(dropShowing, now);
-
-    this.updateCountdown(now);
-    this.scheduleNext();
-  }
-
-  private drawSwap(now: number, diameter: number): void {
-    const record = this.swap.record;
-    if (!record) return;
-    const c = swapProgress(record, now);
-    if (c >= 1 || this.store.mode !== "compact") {
-      this.swap.end();
-      this.miniGrid.setHidden(null);
-      this.bot.engine.pop();
-      if (record.leaving) this.miniGrid.engineOf(record.leaving.id)?.pop();
-      return;
-    }
-    const leavingPose = record.leaving
-      ? (this.miniGrid.engineOf(record.leaving.id)?.pose() ?? null)
-      : null;
-    this.swap.draw(
-      this.width.value,
-      c,
-      { x: this.botCx.value, y: this.botCy.value, diameter },
-      leavingPose,
-      this.bot.engine.pose(),
-    );
-  }
-
-  private scheduleNext(): void {
-    const s = this.store;
-    const shapeMoves = this.width.animating || this.height.animating || this.radius.animating;
-    let more: boolean;
-    if (s.mode === "hidden") {
-      more = shapeMoves;
-    } else {
-      more =
-        shapeMoves ||
-        !this.botCx.settled() ||
-        !this.botCy.settled() ||
-        !this.botSize.settled() ||
-        (s.mode === "expanded" && s.view === "greeting") ||
-        this.bot.engine.animating() ||
-        this.dropFlow.active() ||
-        this.swap.running ||
-        this.bot.blending ||
-        (s.mode === "compact" && this.miniGrid.animating()) ||
-        s.mode === "expanded";
-    }
-    if (more) {
-      this.ensureRunning();
-    } else if (s.mode === "compact") {
-      // The pill keeps drawing at a slower pace, so the bots keep turning.
-      this.pillTimer = this.clock.setTimeout(() => {
-        this.pillTimer = null;
-        this.ensureRunning();
-      }, PILL_FRAME_MS);
-    }
-  }
-
-  private applyGeometry(): void {
-    const width = this.width.value;
-    const height = this.height.value;
-    const radius = this.radius.value;
-    const a = this.applied;
-    if (width !== a.width || height !== a.height || radius !== a.radius) {
-      a.width = width;
-      a.height = height;
-      a.radius = radius;
-      const island = this.el.island.style;
-      island.width = `${width}px`;
-      island.height = `${height}px`;
-      island.borderRadius = `0 0 ${radius}px ${radius}px`;
-      const sideShift = `${(width - GREETING_WIDTH) / 2}px`;
-      this.el.greetingCanvas.style.left = sideShift;
-      this.el.uploadLayer.style.left = sideShift;
-      this.miniGrid.element.style.left = `${width - 54.5}px`;
-      this.miniGrid.element.style.top = `${height / 2 - 14.5}px`;
-    }
-    const rect = islandRect(width, height);
-    const last = this.pushedRect;
-    if (
-      Math.abs(rect.x - last.x) > 0.5 ||
-      Math.abs(rect.width - last.width) > 0.5 ||
-      Math.abs(rect.height - last.height) > 0.5
-    ) {
-      this.pushedRect = rect;
-      void this.backend.setIslandRect(rect.x, rect.y, rect.width, rect.height);
-    }
-  }
-
-  private syncDom(): void {
-    const s = this.store;
-    const contentOn = s.mode === "expanded" && s.view !== "greeting";
-    this.el.content.classList.toggle("on", contentOn);
-    this.el.greetingCanvas.classList.toggle("on", s.view === "greeting");
-
-    this.header?.sync();
-    for (const [name, view] of Object.entries(this.views)) {
-      const current = name === s.view;
-      view.element.classList.toggle("on", current);
-      if (current) view.sync();
-    }
-
-    if (s.mode === "expanded" && s.view !== this.lastSyncedView) this.focusStep(s.view);
-
-    const compact = s.mode === "compact";
-    this.miniGrid.element.classList.toggle("on", compact);
-    if (compact) this.miniGrid.sync(s.tasks, s.focusId);
-
-    const state = s.effectiveState();
-    if (state !== this.shownState) {
-      this.shownState = state;
-      this.bot.engine.setState(state);
-    }
-  }
-
-  private focusStep(view: string): void {
-    this.lastSyncedView = view;
-    if (view === "prompt") {
-      this.takeFocus();
-      if (this.chatFocusTimer !== null) this.clock.clearTimeout(this.chatFocusTimer);
-      this.chatFocusTimer = this.clock.setTimeout(() => {
-        this.chatFocusTimer = null;
-        this.views.prompt?.focus?.();
-      }, CHAT_FOCUS_DELAY_MS);
-    } else if (view === "upload" && !this.store.fileDragOver) {
-      this.takeFocus();
-    } else if (this.focusTaken && !DROP_VIEWS.has(view)) {
-      this.releaseFocus();
-    }
-  }
-
-  private updateCountdown(now: number): void {
-    const s = this.store;
-    let width = 0;
-    if (s.mode === "expanded" && this.homeCollapseAt !== null && !this.holdingForDrop()) {
-      width = countdownWidth((this.homeCollapseAt - now) / 1000, s.settings.autoCloseInterval);
-    }
-    if (width === this.applied.countdown) return;
-    this.applied.countdown = width;
-    this.el.countdown.style.width = `${width}px`;
-  }
-
-  // -------------------------------------------------------------------------
-  // Building
-
-  private buildElements(root: HTMLElement): Elements {
-    const greetingCanvas = makeElement("canvas", { id: "greeting-canvas" });
-    greetingCanvas.style.width = `${GREETING_WIDTH}px`;
-    greetingCanvas.style.height = `${GREETING_HEIGHT}px`;
-    const uploadLayer = makeElement("div", { id: "upload-layer" });
-    uploadLayer.style.width = `${EXPANDED_WIDTH}px`;
-    const views = makeElement("div", { id: "views" });
-    const content = makeElement("div", { id: "content" }, views);
-    const clip = makeElement("div", { id: "island-clip" }, greetingCanvas, uploadLayer, content);
-    const swapCanvas = makeElement("canvas", { id: "swap-canvas" });
-    const countdown = makeElement("div", { id: "countdown" });
-    const island = makeElement(
-      "div",
-      { id: "island" },
-      clip,
-      this.bot.glow,
-      this.bot.canvas,
-      this.miniGrid.element,
-      swapCanvas,
-      countdown,
-    );
-    const wakeStrip = makeElement("div", { id: "wake-strip" });
-    root.append(wakeStrip, island);
-    return { wakeStrip, island, clip, greetingCanvas, uploadLayer, content, views, swapCanvas, countdown };
-  }
-
   private wireInput(): void {
     this.el.wakeStrip.addEventListener("mouseenter", () => {
       // The folded window is only this strip: touching it wakes a paused island as a pill.
@@ -702,6 +431,9 @@ export class IslandController {
     );
   }
 
+  // -------------------------------------------------------------------------
+  // Input on the island
+
   private onPress(event: MouseEvent): void {
     if (this.store.mode !== "expanded") {
       this.fsm.input("click");
@@ -713,14 +445,4 @@ export class IslandController {
     const radius = this.botSize.value / 2;
     if (dx * dx + dy * dy <= radius * radius) this.bot.engine.click();
   }
-}
-
-/**
- * The countdown bar's width with `remaining` seconds left: it shows during the
- * last min(10, 0.6 x delay) seconds and shrinks from 160 px.
- */
-export function countdownWidth(remaining: number, autoCloseInterval: number): number {
-  const window = Math.min(10, 0.6 * autoCloseInterval);
-  if (!(remaining < window) || window <= 0) return 0;
-  return Math.min(1, Math.max(0, remaining / window)) * COUNTDOWN_WIDTH;
 }

@@ -1,7 +1,10 @@
 // The island's own bot: a canvas that follows the controller's springs, the
 // partner tint, and the soft glow element behind it.
 
-import { BotEngine, PartnerTint, drawBot, fitCanvas, glowOf } from "../bot/bot-kit";
+import { drawBot, fitCanvas } from "../bot/draw";
+import { BotEngine } from "../bot/engine";
+import { glowOf } from "../bot/glow";
+import { PartnerTint } from "../bot/partner-tint";
 import { makeElement } from "../bridge/elements";
 
 /** The canvas is this many times the drawn diameter, so effects have room. */

@@ -4,7 +4,7 @@
 // page entry hands the factories to `startIsland`.
 
 import type { Backend, FileDragEvent } from "../bridge/page-bridge";
-import type { BotEngine } from "../bot/bot-kit";
+import type { BotEngine } from "../bot/engine";
 import type { IslandStore } from "./island-state";
 import type { BuildViews, ContentView } from "./view-context";
 

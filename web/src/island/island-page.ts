@@ -1,5 +1,5 @@
 // The island page's entry: starts the island with its views, its drop flow and
-// the connected services' events once the module loads.
+// the connected services' cards and events once the module loads.
 import "./island.css";
 import { makeElement } from "../bridge/elements";
 import { createDropFlow } from "./drops/drop-scene";
@@ -7,6 +7,8 @@ import { createIntegrations } from "./integrations/integration-events";
 import { startIsland } from "./start-island";
 import type { BuildViews, IslandView } from "./view-context";
 import { buildViews } from "./views";
+// After the views, so the cards' styles follow the views' in the style sheet.
+import { integrationCard } from "./integrations/integration-cards";
 import { buildDropArea } from "./views/upload";
 import { buildUploadProgress } from "./views/uploading";
 
@@ -17,7 +19,7 @@ function inViewFrame(name: string, view: { element: HTMLElement; sync(): void })
 }
 
 const buildIslandViews: BuildViews = (context, onChatResize) => {
-  const built = buildViews(context, onChatResize);
+  const built = buildViews(context, onChatResize, integrationCard);
   return {
     header: built.header,
     views: {

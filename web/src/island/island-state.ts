@@ -2,6 +2,7 @@
 // whoever changes a field calls notify() afterwards.
 
 import type { Provider, Settings } from "../bridge/page-bridge";
+import { cursorMarkColour, partnerColours } from "../bridge/partner-colours";
 
 export interface IslandTask {
   id: string;
@@ -19,7 +20,7 @@ export interface TaskTemplate {
 }
 
 export const integrationTasks: readonly TaskTemplate[] = [
-  { id: "integration_claude", name: "Claude", color: "#D97757" },
+  { id: "integration_claude", name: "Claude", color: partnerColours.claude },
   { id: "integration_resend", name: "Resend", color: "#22C55E" },
   { id: "integration_n8n", name: "n8n", color: "#F29B38" },
   { id: "integration_vercel", name: "Vercel", color: "#7C5CFF" },
@@ -30,10 +31,10 @@ export const integrationTasks: readonly TaskTemplate[] = [
 ];
 
 export const chatTasks: readonly TaskTemplate[] = [
-  { id: "chat_chatgpt", name: "ChatGPT", color: "#10A37F" },
-  { id: "chat_gemini", name: "Cursor", color: "#D4D4D4" },
-  { id: "chat_search", name: "검색", color: "#20B8CD" },
-  { id: "chat_copilot", name: "Copilot", color: "#8957E5" },
+  { id: "chat_chatgpt", name: "ChatGPT", color: partnerColours.chatgpt },
+  { id: "chat_gemini", name: "Cursor", color: cursorMarkColour },
+  { id: "chat_search", name: "검색", color: partnerColours.search },
+  { id: "chat_copilot", name: "Copilot", color: partnerColours.copilot },
 ];
 
 export interface ChatProviderEntry {

@@ -16,6 +16,9 @@ export type ContentView =
   | "uploading";
 export type ViewName = ContentView | "greeting";
 
+/** The drop flow's two views. */
+export const DROP_VIEWS: ReadonlySet<string> = new Set(["upload", "uploading"]);
+
 export interface ViewContext {
   /** The island model shared by every island module. */
   readonly store: IslandStore;

@@ -1,6 +1,6 @@
 // An AI's mark: its brand mark in its colour on a dark rounded square.
 import { makeElement, svgIcon } from "../bridge/elements";
-import { brandIcons } from "../bot/bot-kit";
+import { brandIcons } from "../icons/brand-icons";
 import type { SetupAi } from "./setup-ais";
 
 export function aiMark(ai: SetupAi, size: 52 | 44 | 30): HTMLElement {

@@ -1,7 +1,8 @@
 // The wizard's four AIs in step order, their connection modes' names in the
 // summary, and what each setup status shows on an AI's card.
 import type { Ai } from "../bridge/page-bridge";
-import type { BrandIcon } from "../bot/bot-kit";
+import { cursorMarkColour, partnerColours } from "../bridge/partner-colours";
+import type { BrandIcon } from "../icons/brand-icons";
 
 export interface SetupAi {
   readonly id: Ai;
@@ -17,7 +18,7 @@ export const setupAis: readonly SetupAi[] = [
   {
     id: "claude",
     name: "Claude",
-    color: "#D97757",
+    color: partnerColours.claude,
     mark: "claude",
     requirement: "Claude Pro 이상 요금제가 있으면 Orvane 안에서 바로 대화해요",
     webAllowed: true,
@@ -26,7 +27,7 @@ export const setupAis: readonly SetupAi[] = [
   {
     id: "chatgpt",
     name: "ChatGPT",
-    color: "#10A37F",
+    color: partnerColours.chatgpt,
     mark: "chatgpt",
     requirement: "ChatGPT Plus 이상 요금제가 있으면 Orvane 안에서 바로 대화해요",
     webAllowed: true,
@@ -34,7 +35,7 @@ export const setupAis: readonly SetupAi[] = [
   {
     id: "cursor",
     name: "Cursor",
-    color: "#D4D4D4",
+    color: cursorMarkColour,
     mark: "cursor",
     requirement: "Cursor 계정이 필요해요",
     webAllowed: false,
@@ -42,7 +43,7 @@ export const setupAis: readonly SetupAi[] = [
   {
     id: "copilot",
     name: "Copilot",
-    color: "#8957E5",
+    color: partnerColours.copilot,
     mark: "copilot",
     requirement: "GitHub 계정이면 돼요 (무료 Copilot도 가능)",
     webAllowed: true,

@@ -1,6 +1,7 @@
 // The bot in the setup page's top line: assembled at load, then breathing,
 // and jumping when an AI is connected. One frame loop owns its timing.
-import { BotEngine, drawBot } from "../bot/bot-kit";
+import { drawBot } from "../bot/draw";
+import { BotEngine } from "../bot/engine";
 import { makeElement } from "../bridge/elements";
 
 const MAX_FRAME_SECONDS = 0.05;

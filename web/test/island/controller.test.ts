@@ -1,13 +1,13 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { setShellPort, type Settings } from "../../src/bridge/page-bridge";
+import type { Settings } from "../../src/bridge/page-bridge";
 import type { IslandController } from "../../src/island/controller";
-import { countdownWidth } from "../../src/island/controller";
-import { IslandStore, fallbackSettings } from "../../src/island/island-state";
-import { startIsland } from "../../src/island/start-island";
+import { countdownWidth } from "../../src/island/island-frame";
+import type { IslandStore } from "../../src/island/island-state";
 import type { IslandView, IslandViews } from "../../src/island/view-context";
 import { FakeShell } from "../fake-shell";
 import { stubCanvas } from "./fake-canvas";
-import { FakeClock } from "./fake-clock";
+import type { FakeClock } from "./fake-clock";
+import { startTestIsland } from "./start-test-island";
 
 let shell: FakeShell;
 let clock: FakeClock;
@@ -30,31 +30,16 @@ function fakeViews(): IslandViews {
 
 async function start(settings: Partial<Settings> = {}) {
   shell = new FakeShell();
-  shell.answer("boot", () => ({
-    settings: { ...fallbackSettings, ...settings },
-    screen: { x: 0, y: 0, width: 1920, height: 1080, scale: 1 },
-    version: "1.0.2",
-    cursorPoll: true,
-  }));
   listened = [];
   const listen = shell.listen.bind(shell);
   shell.listen = (event, handler) => {
     listened.push(event);
     return listen(event, handler);
   };
-  setShellPort(shell);
   pageListeners?.abort();
-  pageListeners = new AbortController();
-  clock = new FakeClock();
-  store = new IslandStore();
-  document.body.innerHTML = '<div id="root"></div>';
-  island = (await startIsland({
-    clock,
-    store,
-    root: document.getElementById("root"),
-    signal: pageListeners.signal,
-    modules: { buildViews: () => fakeViews() },
-  }))!;
+  ({ clock, store, island, listeners: pageListeners } = await startTestIsland(shell, settings, {
+    buildViews: () => fakeViews(),
+  }));
 }
 
 const sent = (cmd: string) => shell.calls.filter((c) => c.cmd === cmd).map((c) => c.args);
@@ -86,20 +71,26 @@ afterEach(() => {
 describe("start-up", () => {
   it("builds the page, reports 184 x 0 at 268, boots, and subscribes in order", async () => {
     await start();
-    expect([...el("root").children].map((c) => c.id)).toEqual(["wake-strip", "island"]);
-    expect([...el("island").children].map((c) => c.id)).toEqual([
-      "island-clip",
-      "bot-glow",
-      "bot-canvas",
-      "mini-grid",
-      "swap-canvas",
-      "countdown",
-    ]);
-    expect([...el("island-clip").children].map((c) => c.id)).toEqual([
-      "greeting-canvas",
-      "upload-layer",
-      "content",
-    ]);
+    // What the page needs and where: the wake strip beside the island; the
+    // clip holds what the island's shape cuts off, the views and their header
+    // sit in the content.
+    const holders = {
+      "wake-strip": "root",
+      island: "root",
+      "island-clip": "island",
+      "bot-glow": "island",
+      "bot-canvas": "island",
+      "mini-grid": "island",
+      "swap-canvas": "island",
+      countdown: "island",
+      "greeting-canvas": "island-clip",
+      "upload-layer": "island-clip",
+      content: "island-clip",
+      views: "content",
+    };
+    for (const [id, holder] of Object.entries(holders)) expect([id, el(id).parentElement?.id]).toEqual([id, holder]);
+    expect(el("content").firstElementChild!.className).toBe("view header");
+    expect([...el("views").children].map((c) => c.className)).toEqual(["view overview", "view prompt"]);
     expect(cmds().slice(0, 2)).toEqual(["set_island_rect", "boot"]);
     expect(sent("set_island_rect")[0]).toEqual({ x: 268, y: 0, width: 184, height: 0 });
     expect(listened).toEqual([

@@ -2,15 +2,15 @@
 // shell and a fake clock: what holds the island open, and what a question
 // sent while a copy is out carries.
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { setShellPort } from "../../src/bridge/page-bridge";
 import type { IslandController } from "../../src/island/controller";
 import { createDropFlow } from "../../src/island/drops/drop-scene";
-import { IslandStore, fallbackSettings } from "../../src/island/island-state";
-import { startIsland } from "../../src/island/start-island";
+import { integrationCard } from "../../src/island/integrations/integration-cards";
+import type { IslandStore } from "../../src/island/island-state";
 import { buildViews } from "../../src/island/views";
 import { FakeShell } from "../fake-shell";
 import { stubCanvas } from "./fake-canvas";
-import { FakeClock } from "./fake-clock";
+import type { FakeClock } from "./fake-clock";
+import { startTestIsland } from "./start-test-island";
 
 let shell: FakeShell;
 let clock: FakeClock;
@@ -25,29 +25,16 @@ beforeEach(async () => {
   vi.spyOn(console, "error").mockImplementation(() => {});
   shell = new FakeShell();
   copies = new Map();
-  shell.answer("boot", () => ({
-    settings: { ...fallbackSettings, autoCloseInterval: 10 },
-    screen: { x: 0, y: 0, width: 1920, height: 1080, scale: 1 },
-    version: "1.0.2",
-    cursorPoll: true,
-  }));
   shell.answer(
     "ingest_file",
     (args) => new Promise((resolve) => copies.set((args as { path: string }).path, resolve)),
   );
   shell.answer("chat_send", () => ({ text: "read it" }));
-  setShellPort(shell);
-  pageListeners = new AbortController();
-  clock = new FakeClock();
-  store = new IslandStore();
-  document.body.innerHTML = '<div id="root"></div>';
-  island = (await startIsland({
-    clock,
-    store,
-    root: document.getElementById("root"),
-    signal: pageListeners.signal,
-    modules: { buildViews, createDropFlow },
-  }))!;
+  ({ clock, store, island, listeners: pageListeners } = await startTestIsland(
+    shell,
+    { autoCloseInterval: 10 },
+    { buildViews: (context, onChatResize) => buildViews(context, onChatResize, integrationCard), createDropFlow },
+  ));
   // The greeting ends with the pointer far away: the pill.
   shell.emit("cursor", { x: 100, y: 300 });
   clock.advance(5000);

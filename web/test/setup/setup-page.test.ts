@@ -4,7 +4,7 @@ import { fallbackSettings } from "../../src/island/island-state";
 import { cardButtons, connectionLabel, setupAis, statusLine } from "../../src/setup/setup-ais";
 import { drawFrame } from "../../src/setup/setup-bot";
 import { startSetupPage } from "../../src/setup/setup-page";
-import { BotEngine } from "../../src/bot/bot-kit";
+import { BotEngine } from "../../src/bot/engine";
 import type { Wizard } from "../../src/setup/wizard";
 import { FakeShell } from "../fake-shell";
 

@@ -4,7 +4,7 @@
 // question and has each one copied into the inbox through "ingest_file".
 
 import type { Backend, FileDragEvent } from "../../bridge/page-bridge";
-import type { BotEngine } from "../../bot/bot-kit";
+import type { BotEngine } from "../../bot/engine";
 import type { Attachment, IslandStore } from "../island-state";
 import type { UploadSequence } from "../scenes/upload-sequence";
 import { failureText } from "../views/chat-history";

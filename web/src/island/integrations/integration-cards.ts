@@ -5,11 +5,11 @@
 
 import "./integrations.css";
 import { dot, makeElement, svgIcon } from "../../bridge/elements";
+import { icons } from "../../icons/icons";
 import type { IntegrationStatus, IslandTask } from "../island-state";
+import { taskMark } from "../marks";
+import type { CardDetail, ServiceCardBuilder } from "../service-card";
 import type { ViewContext } from "../view-context";
-import { icons } from "../views/icons";
-import type { CardDetail, ServiceCardBuilder } from "../views/overview";
-import { taskMark } from "../views/parts";
 import {
   CARD_HEADS,
   GREEN,

@@ -1,14 +1,10 @@
 // GreetingScene: the start-up greeting. A card fades in, the bot's balls fly
 // together, and after three seconds it all fades out again.
 
-import {
-  applyAssemble,
-  drawBot,
-  fitCanvas,
-  neutralPose,
-  span,
-  type BotContext,
-} from "../../bot/bot-kit";
+import { drawBot, fitCanvas, type BotContext } from "../../bot/draw";
+import { span } from "../../bot/easing";
+import { applyAssemble } from "../../bot/engine";
+import { neutralPose } from "../../bot/shape";
 import type { Clock } from "../clock";
 
 /** Seconds from the start of the greeting. */

@@ -2,13 +2,9 @@
 // is a pill. Slots are kept stable: a newcomer takes a leaver's slot, and
 // minis move up only when a slot is left empty.
 
-import {
-  BotEngine,
-  drawBot,
-  fitCanvas,
-  paletteTextOf,
-  providerColor,
-} from "../../bot/bot-kit";
+import { paletteTextOf, providerColor } from "../../bot/colour";
+import { drawBot, fitCanvas } from "../../bot/draw";
+import { BotEngine } from "../../bot/engine";
 import { makeElement } from "../../bridge/elements";
 import { chatProviders, isChatTask, type IslandTask } from "../island-state";
 
@@ -17,6 +13,13 @@ export const MINI_DIAMETER = 13;
 /** The canvas around a mini: ceil(13 x 1.9) px. */
 export const MINI_CANVAS = Math.ceil(MINI_DIAMETER * 1.9);
 export const GRID_SIZE = 29;
+/** The grid's left edge lies this far in from the pill's right edge. */
+export const GRID_RIGHT_INSET = 54.5;
+
+/** The grid's top-left corner in island coordinates: in from the right, centred in the height. */
+export function gridOrigin(islandWidth: number, islandHeight: number): { x: number; y: number } {
+  return { x: islandWidth - GRID_RIGHT_INSET, y: islandHeight / 2 - GRID_SIZE / 2 };
+}
 
 export const BADGE_COLOURS = { finished: "#22C55E", error: "#F4505E" } as const;
 export type Badge = keyof typeof BADGE_COLOURS;

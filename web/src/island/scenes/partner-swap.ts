@@ -1,7 +1,9 @@
 // The partner swap: when a mini bot is picked, the island's bot and the mini
 // trade places along a small arc in half a second.
 
-import { drawBot, easeInOutCubic, fitCanvas, lerp, type BotPose } from "../../bot/bot-kit";
+import { drawBot, fitCanvas } from "../../bot/draw";
+import { easeInOutCubic, lerp } from "../../bot/easing";
+import type { BotPose } from "../../bot/shape";
 import { MINI_DIAMETER } from "./mini-grid";
 
 export const SWAP_MS = 500;

@@ -4,19 +4,10 @@
 // the file it swallows. A transparent button over the card opens the file
 // picker while the drop area is still shown.
 
-import {
-  clamp01,
-  defaultPalette,
-  drawBot,
-  easeInCubic,
-  easeInOutCubic,
-  easeOutCubic,
-  fitCanvas,
-  lerp,
-  neutralPose,
-  span,
-  type BotContext,
-} from "../../bot/bot-kit";
+import { defaultPalette } from "../../bot/colour";
+import { drawBot, fitCanvas, type BotContext } from "../../bot/draw";
+import { clamp01, easeInCubic, easeInOutCubic, easeOutCubic, lerp, span } from "../../bot/easing";
+import { neutralPose } from "../../bot/shape";
 import type { UploadFrame } from "./upload-frame";
 import { FILE_DROP_Y, uploadTimeline as T } from "./upload-timeline";
 

@@ -3,14 +3,7 @@
 // been sucked in, and how much of the zone, the text and the progress bar
 // shows. Pure: computed from the simulated state at a clock value.
 
-import {
-  clamp01,
-  easeInOutCubic,
-  easeOutBack,
-  easeOutCubic,
-  lerp,
-  span,
-} from "../../bot/bot-kit";
+import { clamp01, easeInOutCubic, easeOutBack, easeOutCubic, lerp, span } from "../../bot/easing";
 import { progressCurve, uploadPhases, uploadTimeline as T } from "./upload-timeline";
 
 /** The simulated state a frame is computed from. */

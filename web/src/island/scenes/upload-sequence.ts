@@ -5,7 +5,7 @@
 // clock but never lags it by more than 2 s, so a stalled page does not replay
 // a long backlog.
 
-import { easeInCubic, lerp, span } from "../../bot/bot-kit";
+import { easeInCubic, lerp, span } from "../../bot/easing";
 import { uploadFrame, type UploadFrame, type UploadState } from "./upload-frame";
 import {
   FILE_DROP_Y,

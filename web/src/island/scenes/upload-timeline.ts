@@ -3,7 +3,7 @@
 // own clock (seconds). A drag's entry sets the clock to ENTRY_T_REF and the
 // drop to T_DROP, so every later moment is a fixed time after the drop.
 
-import { easeInCubic, easeInOutCubic, easeOutCubic } from "../../bot/bot-kit";
+import { easeInCubic, easeInOutCubic, easeOutCubic } from "../../bot/easing";
 
 export const uploadTimeline = {
   W: 640,

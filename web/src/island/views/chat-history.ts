@@ -2,13 +2,14 @@
 // labels its replies, the input's placeholder and the text of a failure.
 
 import type { ChatFile, ChatTurn } from "../../bridge/page-bridge";
+import { partnerColours } from "../../bridge/partner-colours";
 import type { Attachment, ChatEntry } from "../island-state";
 
 /** Sent when the input is empty and files are attached. */
 export const SUMMARY_PROMPT = "이 파일들 내용 요약해줘";
 
 /** The partner shown when the task list has no Claude task. */
-export const DEFAULT_PARTNER = { name: "Claude", color: "#D97757" } as const;
+export const DEFAULT_PARTNER = { name: "Claude", color: partnerColours.claude } as const;
 
 /** The question to send for this input, or null when there is nothing to send. */
 export function queryFor(input: string, attachmentCount: number): string | null {

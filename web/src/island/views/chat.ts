@@ -7,8 +7,9 @@ import type { Attachment, ChatEntry } from "../island-state";
 import type { IslandView, ViewContext } from "../view-context";
 import { ChatFlow } from "./chat-flow";
 import { DEFAULT_PARTNER, placeholderFor, showsReplyLabels } from "./chat-history";
-import { icons } from "./icons";
-import { card, taskMark, viewElement } from "./parts";
+import { icons } from "../../icons/icons";
+import { taskMark } from "../marks";
+import { card, viewElement } from "./parts";
 
 function entryElement(entry: ChatEntry, labelled: boolean): HTMLElement {
   if (entry.role === "user") {

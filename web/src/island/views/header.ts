@@ -3,7 +3,7 @@
 
 import { makeElement, svgIcon } from "../../bridge/elements";
 import type { ContentView, IslandView, ViewContext } from "../view-context";
-import { icons } from "./icons";
+import { icons } from "../../icons/icons";
 
 interface Tab {
   readonly name: string;

@@ -1,10 +1,11 @@
 // The island's header and views, built once; the controller places them and
 // shows one view at a time. The drop area and the upload progress come from
-// the drop flow's module.
+// the drop flow's module, the overview's service cards from the builder the
+// page hands in.
 
 import "./views.css";
-import { integrationCard } from "../integrations/integration-cards";
-import type { BuildViews } from "../view-context";
+import type { ServiceCardBuilder } from "../service-card";
+import type { IslandViews, ViewContext } from "../view-context";
 import { buildChat } from "./chat";
 import { buildEmpty } from "./empty";
 import { buildHeader } from "./header";
@@ -12,13 +13,19 @@ import { buildNote } from "./note";
 import { buildOverview } from "./overview";
 import { buildQuickSettings } from "./quick-settings";
 
-export const buildViews: BuildViews = (context, onChatResize) => ({
-  header: buildHeader(context),
-  views: {
-    overview: buildOverview(context, integrationCard),
-    empty: buildEmpty(context),
-    note: buildNote(context),
-    settings: buildQuickSettings(context),
-    prompt: buildChat(context, onChatResize),
-  },
-});
+export function buildViews(
+  context: ViewContext,
+  onChatResize: () => void,
+  serviceCard?: ServiceCardBuilder,
+): IslandViews {
+  return {
+    header: buildHeader(context),
+    views: {
+      overview: buildOverview(context, serviceCard),
+      empty: buildEmpty(context),
+      note: buildNote(context),
+      settings: buildQuickSettings(context),
+      prompt: buildChat(context, onChatResize),
+    },
+  };
+}

@@ -3,26 +3,13 @@
 // comes from the integration cards' builder when one is given.
 
 import { dot, makeElement, svgIcon } from "../../bridge/elements";
+import { icons } from "../../icons/icons";
 import { chatProviders, isChatTask, type IslandTask } from "../island-state";
+import { markOf, taskMark } from "../marks";
+import type { CardDetail, ServiceCardBuilder } from "../service-card";
 import type { IslandView, ViewContext } from "../view-context";
-import { icons } from "./icons";
-import { markOf } from "./marks";
 import { BADGE_COLOURS, chatActionText, focusCardKey, pillColours, pillTasks, pillsKey } from "./overview-model";
-import { card, taskMark, viewElement } from "./parts";
-
-/**
- * The open detail of the service card, kept by the overview: it closes when the
- * focused task changes, and the open button hides while one is open.
- */
-export interface CardDetail {
-  /** Which detail is open, or null. */
-  readonly open: string | null;
-  /** Opens a detail (null closes it); the card is rebuilt. */
-  set(detail: string | null): void;
-}
-
-/** Builds the left card for a task that is no chat partner. */
-export type ServiceCardBuilder = (task: IslandTask, context: ViewContext, detail: CardDetail) => HTMLElement;
+import { card, viewElement } from "./parts";
 
 function chatCard(context: ViewContext, task: IslandTask): HTMLElement {
   const cli = chatProviders[task.id]?.cli ?? "";

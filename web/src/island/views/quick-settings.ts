@@ -2,7 +2,7 @@
 
 import { makeElement, svgIcon } from "../../bridge/elements";
 import type { IslandView, ViewContext } from "../view-context";
-import { icons } from "./icons";
+import { icons } from "../../icons/icons";
 import { card, viewElement } from "./parts";
 
 export const AUTO_CLOSE_CHOICES = [10, 15, 30] as const;

@@ -10,7 +10,7 @@ import {
 } from "../../../src/island/integrations/card-model";
 import { integrationCard } from "../../../src/island/integrations/integration-cards";
 import { relativeTime } from "../../../src/island/integrations/relative-time";
-import type { CardDetail } from "../../../src/island/views/overview";
+import type { CardDetail } from "../../../src/island/service-card";
 import { fakeContext, sent } from "../views/fake-context";
 
 const task = (id: string, name: string, state = "idle", steps: string[] = []): IslandTask => ({

@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { makeElement } from "../../../src/bridge/elements";
-import { buildOverview, type ServiceCardBuilder } from "../../../src/island/views/overview";
+import type { ServiceCardBuilder } from "../../../src/island/service-card";
+import { buildOverview } from "../../../src/island/views/overview";
 import { hoverInk, pillColours } from "../../../src/island/views/overview-model";
 import { fakeContext } from "./fake-context";
 

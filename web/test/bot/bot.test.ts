@@ -1,26 +1,11 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import {
-  BALLS,
-  BotEngine,
-  PartnerTint,
-  applyAssemble,
-  blendPalettes,
-  brandIcons,
-  defaultPalette,
-  drawBot,
-  easeInOutCubic,
-  easeOutBack,
-  easeOutCubic,
-  fitCanvas,
-  glowOf,
-  neutralPose,
-  paletteOf,
-  paletteTextOf,
-  providerColor,
-  wobble,
-  type BotContext,
-  type BotPose,
-} from "../../src/bot/bot-kit";
+import { blendPalettes, defaultPalette, paletteOf, paletteTextOf, providerColor } from "../../src/bot/colour";
+import { drawBot, fitCanvas, type BotContext } from "../../src/bot/draw";
+import { easeInOutCubic, easeOutBack, easeOutCubic, wobble } from "../../src/bot/easing";
+import { BotEngine, applyAssemble } from "../../src/bot/engine";
+import { glowOf } from "../../src/bot/glow";
+import { PartnerTint } from "../../src/bot/partner-tint";
+import { BALLS, neutralPose, type BotPose } from "../../src/bot/shape";
 
 // ---------------------------------------------------------------------------
 // A 2D context that records the drawing calls with the fill state at each fill.
@@ -457,7 +442,7 @@ describe("drawing", () => {
   });
 });
 
-describe("canvas and marks", () => {
+describe("canvas", () => {
   afterEach(() => {
     vi.restoreAllMocks();
   });
@@ -476,12 +461,5 @@ describe("canvas and marks", () => {
     fitCanvas(canvas, 50, 20);
     expect(canvas.style.width).toBe("51px");
     vi.unstubAllGlobals();
-  });
-
-  it("carries a path for every partner and service", () => {
-    expect(Object.keys(brandIcons).sort()).toEqual(
-      ["calcom", "chatgpt", "claude", "copilot", "cursor", "github", "n8n", "notion", "resend", "stripe", "vercel"],
-    );
-    for (const path of Object.values(brandIcons)) expect(path).toMatch(/^[Mm]/);
   });
 });

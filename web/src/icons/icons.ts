@@ -1,5 +1,5 @@
-// The island page's own icons: each one path in a 24 x 24 box, drawn with
-// svgIcon. The chevron and the check mark are strokes (draw them with a
+// The island page's own icons, beside the partners' and services' marks: each
+// one path in a 24 x 24 box, drawn with svgIcon. The chevron and the check mark are strokes (draw them with a
 // stroke width); the others are filled shapes, their holes wound the other way.
 
 export const icons = {

@@ -153,8 +153,8 @@ try {
   console.log(row("pill at rest", pill, times(pill)));
   console.log(row("panel, pointer still", panel, times(panel)));
   console.log(row("paused", paused, over(paused)));
-  console.log("goals: pill at most 0.40x the animating; panel at most half of the figure before the");
-  console.log("drawing was cut (about 1.5x the animating); paused within 0.30 over the static");
+  console.log("goals: pill at most 0.40x the animating; panel at most 1.2x (half of the 2.4x it took");
+  console.log("before its drawing was cut); paused within 0.30 over the static");
 } finally {
   await session.close();
 }

@@ -1,6 +1,8 @@
-// The yardstick of the start-up bench: one frameless, transparent 720 x 320
-// Qt WebEngine window showing one static page, and nothing else.
-//   minimal_webview [page file]   (default: a small page of its own)
+// The yardstick of the start-up and island benches: one frameless,
+// transparent 720 x 320 Qt WebEngine window showing one page, and nothing
+// else: its own static page, or a page file (the island bench's animating
+// pill, bench/animated-pill.html).
+//   minimal_webview [page file]
 #include <QApplication>
 #include <QUrl>
 #include <QWebEnginePage>

@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
 # CPU use of the whole process tree of the program (browser, renderer and GPU
-# processes included) over 30 s in three states of one run on a virtual
-# display: paused (the island folded away, the baseline), the pill at rest
-# after the greeting, and the panel open with the pointer still on it.
+# processes included) and of the X server, over 30 s in each of three states
+# of one run on a virtual display: the pill at rest after the greeting, the
+# panel open with the pointer still on it, and paused (the island folded
+# away). Beside them, on the same display and in the same run: an animating
+# yardstick (bench/animated-pill.html in minimal_webview: a 288 x 32 pill of
+# three small canvases redrawn every 33 ms, in the same kind of window and
+# with default settings) and the static minimal window. It prints the
+# figures with their ratios to the yardsticks (figures, not tests).
 #   bash scripts/bench-island-cpu.sh [seconds per state, default 30]
 # Builds a release program with the test control socket (the tray's pause)
-# into build/bench-island.
+# and the yardstick into build/bench-island.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-cmake -S . -B build/bench-island -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVANE_TEST_HOOKS=ON >/dev/null
-cmake --build build/bench-island --target orvane -j "$(nproc)" >/dev/null
+bash scripts/install-deps.sh >/dev/null
+cmake -S . -B build/bench-island -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVANE_TEST_HOOKS=ON \
+  -DORVANE_BUILD_BENCH=ON >/dev/null
+cmake --build build/bench-island --target orvane minimal_webview -j 4 >/dev/null
 ORVANE_PROGRAM="$PWD/build/bench-island/src/app/orvane" \
+  ORVANE_MINIMAL="$PWD/build/bench-island/bench/minimal_webview" \
   node --experimental-websocket scripts/bench-island-cpu.mjs "${1:-30}"

@@ -11,6 +11,7 @@
 #include "shell/asset_scheme.h"
 #include "shell/chromium_environment.h"
 #include "shell/native_window.h"
+#include "shell/opengl_probe.h"
 #include "shell/qt_shell.h"
 #include "shell/qt_text.h"
 #include "shell/single_instance.h"
@@ -39,6 +40,7 @@ std::expected<int, std::string> run_desktop_shell(ShellConfig config) {
   SingleInstance instance{std::string(APP_IDENTIFIER)};
   if (instance.start(config.tray_item) == SingleInstance::Role::HandedOver) return 0;
   if (config.end_when_alone) return 0;
+  apply_drawing_path();
 
   QtShell shell(config.context, &config.commands, &app);
   instance.on_second_start([&](const std::optional<std::string>& tray_item) {

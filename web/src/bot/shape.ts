@@ -29,6 +29,25 @@ export function neutralPose(): BotPose {
   };
 }
 
+const sameList = (a: readonly number[], b: readonly number[]) =>
+  a.length === b.length && a.every((v, i) => v === b[i]);
+
+/** Two poses that draw the same picture. */
+export function samePose(a: BotPose, b: BotPose): boolean {
+  return (
+    a.rotation === b.rotation &&
+    a.core === b.core &&
+    a.glow === b.glow &&
+    a.liftY === b.liftY &&
+    a.overall === b.overall &&
+    sameList(a.push, b.push) &&
+    sameList(a.scale, b.scale) &&
+    sameList(a.alpha, b.alpha) &&
+    sameList(a.dx, b.dx) &&
+    sameList(a.dy, b.dy)
+  );
+}
+
 export interface Ball {
   readonly x: number;
   readonly y: number;

@@ -5,6 +5,7 @@ import { drawBot, fitCanvas } from "../bot/draw";
 import { BotEngine } from "../bot/engine";
 import { glowOf } from "../bot/glow";
 import { PartnerTint } from "../bot/partner-tint";
+import { samePose, type BotPose } from "../bot/shape";
 import { makeElement } from "../bridge/elements";
 
 /** The canvas is this many times the drawn diameter, so effects have room. */
@@ -41,6 +42,8 @@ export class IslandBot {
   private paletteFor: string | null | undefined = undefined;
   private shownStyle = "";
   private glowStyle = "";
+  /** What the canvas shows now: a frame that would draw the same leaves it alone. */
+  private drawn: { size: number; diameter: number; pose: BotPose | null; palette: string[] } | null = null;
 
   constructor() {
     this.canvas = makeElement("canvas", { id: "bot-canvas" });
@@ -59,13 +62,18 @@ export class IslandBot {
     this.engine.update(dt);
 
     const size = botCanvasSize(f.diameter);
-    const ctx = fitCanvas(this.canvas, size, size);
-    if (ctx) {
-      // Only the old canvas's area needs clearing; a resize cleared it already.
-      ctx.clearRect(0, 0, Math.max(size, this.canvasSize), Math.max(size, this.canvasSize));
-      if (f.visible) drawBot(ctx, size / 2, size / 2, f.diameter, this.engine.pose(), this.currentPalette(f.tint));
+    const pose = f.visible ? this.engine.pose() : null;
+    const palette = this.currentPalette(f.tint);
+    if (!this.shows(size, f.diameter, pose, palette)) {
+      const ctx = fitCanvas(this.canvas, size, size);
+      if (ctx) {
+        // Only the old canvas's area needs clearing; a resize cleared it already.
+        ctx.clearRect(0, 0, Math.max(size, this.canvasSize), Math.max(size, this.canvasSize));
+        if (pose) drawBot(ctx, size / 2, size / 2, f.diameter, pose, palette);
+        this.drawn = { size, diameter: f.diameter, pose, palette };
+      }
+      this.canvasSize = size;
     }
-    this.canvasSize = size;
     this.setCanvasStyle(
       `translate(${round(f.cx - size / 2)}px, ${round(f.cy - size / 2)}px)`,
       f.visible ? "1" : "0",
@@ -79,6 +87,13 @@ export class IslandBot {
       glow.color,
       f.glowVisible ? glow.opacity : 0,
     );
+  }
+
+  private shows(size: number, diameter: number, pose: BotPose | null, palette: string[]): boolean {
+    const d = this.drawn;
+    if (!d || d.size !== size || d.palette !== palette) return false;
+    if (!pose || !d.pose) return pose === d.pose;
+    return d.diameter === diameter && samePose(d.pose, pose);
   }
 
   // A settled tint keeps its palette, so a resting bot builds no colour texts.

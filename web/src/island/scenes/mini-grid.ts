@@ -5,6 +5,7 @@
 import { paletteTextOf, providerColor } from "../../bot/colour";
 import { drawBot, fitCanvas } from "../../bot/draw";
 import { BotEngine } from "../../bot/engine";
+import { samePose, type BotPose } from "../../bot/shape";
 import { makeElement } from "../../bridge/elements";
 import { chatProviders, isChatTask, type IslandTask } from "../island-state";
 
@@ -66,6 +67,8 @@ interface Mini {
   readonly canvas: HTMLCanvasElement;
   readonly badge: HTMLElement;
   palette: string[];
+  /** The pose the canvas shows; a frame with the same one leaves it alone. */
+  drawn: BotPose | null;
   /** The badge on show; undefined until the first one is drawn. */
   badgeShown: Badge | null | undefined;
   slot: number;
@@ -132,10 +135,13 @@ export class MiniGrid {
     for (const mini of this.minis.values()) {
       mini.engine.update(dt);
       if (mini.id === this.hiddenId) continue;
+      const pose = mini.engine.pose();
+      if (mini.drawn && samePose(mini.drawn, pose)) continue;
       const ctx = fitCanvas(mini.canvas, MINI_CANVAS, MINI_CANVAS);
       if (!ctx) continue;
       ctx.clearRect(0, 0, MINI_CANVAS, MINI_CANVAS);
-      drawBot(ctx, half, half, MINI_DIAMETER, mini.engine.pose(), mini.palette);
+      drawBot(ctx, half, half, MINI_DIAMETER, pose, mini.palette);
+      mini.drawn = pose;
     }
   }
 
@@ -152,6 +158,7 @@ export class MiniGrid {
       canvas,
       badge,
       palette: paletteTextOf(partnerColourOf(id) ?? providerColor("claude")),
+      drawn: null,
       badgeShown: undefined,
       slot: 0,
     };

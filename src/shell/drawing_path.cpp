@@ -1,0 +1,38 @@
+#include "shell/drawing_path.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+namespace orvane {
+namespace {
+
+// Mesa's CPU rasterisers, the generic software one, and Chromium's own.
+constexpr std::array<std::string_view, 5> CPU_RENDERERS = {"llvmpipe", "softpipe", "swrast",
+                                                           "software rasterizer", "swiftshader"};
+
+std::string lowered(std::string_view text) {
+  std::string out(text);
+  std::ranges::transform(out, out.begin(),
+                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return out;
+}
+
+}  // namespace
+
+DrawingChoice choose_drawing_path(std::optional<std::string_view> renderer) {
+  if (!renderer || renderer->empty()) return {DrawingPath::Software, "no OpenGL context"};
+  const std::string name = lowered(*renderer);
+  for (const std::string_view cpu : CPU_RENDERERS) {
+    if (name.find(cpu) != std::string::npos) {
+      return {DrawingPath::Software, "OpenGL is drawn by the CPU (" + std::string(*renderer) + ")"};
+    }
+  }
+  return {DrawingPath::Hardware, "OpenGL is drawn by " + std::string(*renderer)};
+}
+
+std::string_view drawing_switches(DrawingPath path) {
+  return path == DrawingPath::Software ? "--disable-gpu --disable-gpu-compositing" : "";
+}
+
+}  // namespace orvane

@@ -4,6 +4,7 @@
 #include "core/system/environment.h"
 #include "core/system/log.h"
 #include "shell/native_window.h"
+#include "shell/x11_display.h"
 
 // Xlib last: its macros clash with Qt and with our own names.
 #include <X11/Xatom.h>
@@ -15,12 +16,13 @@
 #undef Status
 
 namespace orvane {
-namespace {
 
-::Display* qt_display() {
+::Display* qt_x11_display() {
   auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   return x11 ? x11->display() : nullptr;
 }
+
+namespace {
 
 // One X display connection, closed when it goes.
 struct OwnedDisplay {
@@ -53,7 +55,7 @@ Status check_window_system() {
 }
 
 Status set_input_passthrough(QWindow& window, bool pass_through) {
-  ::Display* display = qt_display();
+  ::Display* display = qt_x11_display();
   if (!display) return fail("no X11 display");
   const auto id = static_cast<::Window>(window.winId());
   int event_base = 0, error_base = 0;
@@ -71,7 +73,7 @@ Status set_input_passthrough(QWindow& window, bool pass_through) {
 }
 
 Status set_skip_taskbar(QWindow& window) {
-  ::Display* display = qt_display();
+  ::Display* display = qt_x11_display();
   if (!display) return fail("no X11 display");
   const auto id = static_cast<::Window>(window.winId());
   const Atom state = XInternAtom(display, "_NET_WM_STATE", False);

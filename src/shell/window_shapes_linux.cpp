@@ -10,6 +10,7 @@
 
 #include "core/system/log.h"
 #include "shell/window_shapes.h"
+#include "shell/x11_display.h"
 
 // Xlib last: its macros clash with Qt and with our own names.
 #include <X11/Xlib.h>
@@ -22,11 +23,6 @@
 
 namespace orvane {
 namespace {
-
-::Display* qt_display() {
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  return x11 ? x11->display() : nullptr;
-}
 
 // The selection a compositing manager owns for the default screen.
 Atom compositing_selection(::Display* display) {
@@ -59,7 +55,7 @@ void set_kind(::Display* display, ::Window id, int kind,
 }  // namespace
 
 WindowShapes::WindowShapes() {
-  ::Display* display = qt_display();
+  ::Display* display = qt_x11_display();
   int event_base = 0, error_base = 0;
   if (!display || !XShapeQueryExtension(display, &event_base, &error_base)) return;
   available_ = true;
@@ -92,7 +88,7 @@ Status WindowShapes::set(std::string_view label, QWindow& window, const WindowSh
 }
 
 void WindowShapes::apply(Kept& kept) {
-  ::Display* display = qt_display();
+  ::Display* display = qt_x11_display();
   if (!display || !kept.window) return;
   const auto id = static_cast<::Window>(kept.window->winId());
   // With a compositing manager the page's own transparency shows what lies
@@ -104,7 +100,7 @@ void WindowShapes::apply(Kept& kept) {
 }
 
 void WindowShapes::place_catcher(Kept& kept) {
-  ::Display* display = qt_display();
+  ::Display* display = qt_x11_display();
   if (!display || !kept.window) return;
   const auto id = static_cast<::Window>(kept.window->winId());
   // Only the input outside the visible shape needs it: one rectangle around
@@ -158,7 +154,7 @@ void WindowShapes::place_catcher(Kept& kept) {
 }
 
 void WindowShapes::follow_compositing() {
-  ::Display* display = qt_display();
+  ::Display* display = qt_x11_display();
   if (!display) return;
   const bool now = compositing(display);
   if (now == compositing_) return;
@@ -186,7 +182,7 @@ bool WindowShapes::nativeEventFilter(const QByteArray& type, void* message, qint
           const auto found = kept_.find(name);
           if (found == kept_.end()) return;
           place_catcher(found->second);
-          if (::Display* display = qt_display()) XFlush(display);
+          if (::Display* display = qt_x11_display()) XFlush(display);
         });
       }
     }

@@ -5,6 +5,25 @@ import { defaultPalette } from "./colour";
 import { clamp01 } from "./easing";
 import { BALLS, CHEEK_COLOR, FACE_COLOR, FACE_DETAIL_MIN_RADIUS, type BotPose } from "./shape";
 
+/** The sway: the pose's rotation turns a wobble this many times faster... */
+const SWAY_RATE = 6;
+/** ...that tilts the bot by up to this angle (rad)... */
+const SWAY_TILT = 0.06;
+/** ...and bobs it by up to this much of its radius. */
+const SWAY_BOB = 0.035;
+/** The glow's disc, in units of the radius: its centre lies this far below the bot's... */
+const GLOW_OFFSET = 0.1;
+/** ...and it reaches this far out. */
+const GLOW_REACH = 1.15;
+/** The glow's opacity at its centre when fully on. */
+const GLOW_PEAK = 0.32;
+const EYE_HEIGHT = 0.11;
+
+/** A change smaller than both of these does not show: a quarter of a device pixel... */
+export const UNSEEN_MOVE_PX = 0.25;
+/** ...and 3 of the 255 levels of an opacity. */
+export const UNSEEN_LEVELS = 3;
+
 /** The calls of a 2D context that drawing the bot uses. */
 export type BotContext = Pick<
   CanvasRenderingContext2D,
@@ -47,16 +66,16 @@ export function drawBot(
   const baseAlpha = ctx.globalAlpha;
   ctx.save();
 
-  const w = pose.rotation * 6;
-  ctx.translate(x, y + (pose.liftY + 0.035 * Math.sin(w + 1.1)) * r);
-  ctx.rotate(0.06 * Math.sin(w));
+  const w = pose.rotation * SWAY_RATE;
+  ctx.translate(x, y + (pose.liftY + SWAY_BOB * Math.sin(w + 1.1)) * r);
+  ctx.rotate(SWAY_TILT * Math.sin(w));
 
   if (pose.glow > 0.01) {
-    const gradient = ctx.createRadialGradient(0, 0.1 * r, 0, 0, 0.1 * r, 1.15 * r);
-    gradient.addColorStop(0, `rgba(255,255,255,${0.32 * clamp01(pose.glow)})`);
+    const gradient = ctx.createRadialGradient(0, GLOW_OFFSET * r, 0, 0, GLOW_OFFSET * r, GLOW_REACH * r);
+    gradient.addColorStop(0, `rgba(255,255,255,${GLOW_PEAK * clamp01(pose.glow)})`);
     gradient.addColorStop(1, "rgba(255,255,255,0)");
     ctx.fillStyle = gradient;
-    disc(ctx, 0, 0.1 * r, 1.15 * r);
+    disc(ctx, 0, GLOW_OFFSET * r, GLOW_REACH * r);
   }
 
   BALLS.forEach((b, i) => {
@@ -72,7 +91,7 @@ export function drawBot(
   const core = clamp01(pose.core);
   if (core > 0.01) {
     ctx.fillStyle = FACE_COLOR;
-    const eyeHeight = Math.max(0.014, 0.11 * pose.core) * r;
+    const eyeHeight = Math.max(0.014, EYE_HEIGHT * pose.core) * r;
     for (const ex of [-0.2, 0.2]) {
       ctx.beginPath();
       ctx.ellipse(ex * r, 0.19 * r, 0.075 * r, eyeHeight, 0, 0, Math.PI * 2);
@@ -96,6 +115,49 @@ export function drawBot(
   }
 
   ctx.restore();
+}
+
+const gap = (a: number, b: number) => Math.abs(a - b);
+
+/** The sway's angle between two rotations, the short way round a turn. */
+function turnGap(a: number, b: number): number {
+  const d = gap(a, b) % (2 * Math.PI);
+  return Math.min(d, 2 * Math.PI - d);
+}
+
+/**
+ * Two poses of a bot drawn at `radius` device pixels look alike: between
+ * their pictures no edge moves by a quarter of a pixel and no opacity
+ * changes by 3 levels. Every bound is taken at the widest the drawing goes.
+ */
+export function drawsAlike(a: BotPose, b: BotPose, radius: number): boolean {
+  const largest = Math.max(a.overall, b.overall, 1e-9);
+  // The farthest any drawn point lies from the centre, in radii: the lever of
+  // a tilt and of a change of size.
+  let farthest = GLOW_OFFSET + GLOW_REACH;
+  for (const p of [a, b]) {
+    BALLS.forEach((ball, i) => {
+      const out = Math.hypot(ball.x, ball.y) + Math.abs(p.push[i]) + Math.abs(p.dx[i]) + Math.abs(p.dy[i]);
+      farthest = Math.max(farthest, out + ball.radius * p.scale[i]);
+    });
+  }
+  // What moves the whole bot, then the most that one part moves on its own.
+  const whole =
+    SWAY_RATE * (SWAY_BOB + SWAY_TILT * farthest) * turnGap(a.rotation, b.rotation) +
+    gap(a.liftY, b.liftY) +
+    (farthest * gap(a.overall, b.overall)) / largest;
+  let own = EYE_HEIGHT * gap(a.core, b.core);
+  let levels = Math.max(
+    GLOW_PEAK * gap(clamp01(a.glow), clamp01(b.glow)),
+    gap(clamp01(a.core), clamp01(b.core)),
+  );
+  BALLS.forEach((ball, i) => {
+    const move = gap(a.push[i], b.push[i]) + gap(a.dx[i], b.dx[i]) + gap(a.dy[i], b.dy[i]);
+    own = Math.max(own, move + ball.radius * gap(a.scale[i], b.scale[i]));
+    levels = Math.max(levels, gap(a.alpha[i], b.alpha[i]));
+  });
+  const reach = (whole + own) * radius * largest;
+  return reach < UNSEEN_MOVE_PX && levels * 255 < UNSEEN_LEVELS;
 }
 
 /** Device pixel ratio for the bot canvases, limited to 2. */

@@ -1,12 +1,13 @@
 // The island's own bot: a canvas that follows the controller's springs, the
 // partner tint, and the soft glow element behind it.
 
-import { drawBot, fitCanvas } from "../bot/draw";
+import { canvasScale, drawBot, drawsAlike, fitCanvas } from "../bot/draw";
 import { BotEngine } from "../bot/engine";
 import { glowOf } from "../bot/glow";
 import { PartnerTint } from "../bot/partner-tint";
 import { samePose, type BotPose } from "../bot/shape";
 import { makeElement } from "../bridge/elements";
+import { DRAW_AT_ONCE, type Redraws } from "./redraw-gate";
 
 /** The canvas is this many times the drawn diameter, so effects have room. */
 const CANVAS_FACTOR = 2.8;
@@ -55,8 +56,8 @@ export class IslandBot {
     return this.tint.factor < 1;
   }
 
-  /** One frame: tint, engine time, drawing, and the canvas's and glow's styles. */
-  frame(dt: number, f: BotFrame): void {
+  /** One frame: tint, engine time, drawing (through `redraws`), and the canvas's and glow's styles. */
+  frame(dt: number, f: BotFrame, redraws: Redraws = DRAW_AT_ONCE): void {
     this.tint.setTarget(f.tint);
     this.tint.update(dt);
     this.engine.update(dt);
@@ -64,15 +65,9 @@ export class IslandBot {
     const size = botCanvasSize(f.diameter);
     const pose = f.visible ? this.engine.pose() : null;
     const palette = this.currentPalette(f.tint);
-    if (!this.shows(size, f.diameter, pose, palette)) {
-      const ctx = fitCanvas(this.canvas, size, size);
-      if (ctx) {
-        // Only the old canvas's area needs clearing; a resize cleared it already.
-        ctx.clearRect(0, 0, Math.max(size, this.canvasSize), Math.max(size, this.canvasSize));
-        if (pose) drawBot(ctx, size / 2, size / 2, f.diameter, pose, palette);
-        this.drawn = { size, diameter: f.diameter, pose, palette };
-      }
-      this.canvasSize = size;
+    const change = this.change(size, f.diameter, pose, palette);
+    if (change !== "none") {
+      redraws.offer(change === "shows", () => this.redraw(size, f.diameter, pose, palette));
     }
     this.setCanvasStyle(
       `translate(${round(f.cx - size / 2)}px, ${round(f.cy - size / 2)}px)`,
@@ -89,11 +84,30 @@ export class IslandBot {
     );
   }
 
-  private shows(size: number, diameter: number, pose: BotPose | null, palette: string[]): boolean {
+  /** How the picture of this frame differs from the one on show. */
+  private change(
+    size: number,
+    diameter: number,
+    pose: BotPose | null,
+    palette: string[],
+  ): "none" | "unseen" | "shows" {
     const d = this.drawn;
-    if (!d || d.size !== size || d.palette !== palette) return false;
-    if (!pose || !d.pose) return pose === d.pose;
-    return d.diameter === diameter && samePose(d.pose, pose);
+    if (!d || d.size !== size || d.palette !== palette) return "shows";
+    if (!pose || !d.pose) return pose === d.pose ? "none" : "shows";
+    if (d.diameter !== diameter) return "shows";
+    if (samePose(d.pose, pose)) return "none";
+    return drawsAlike(d.pose, pose, (diameter / 2) * canvasScale()) ? "unseen" : "shows";
+  }
+
+  private redraw(size: number, diameter: number, pose: BotPose | null, palette: string[]): void {
+    const ctx = fitCanvas(this.canvas, size, size);
+    if (ctx) {
+      // Only the old canvas's area needs clearing; a resize cleared it already.
+      ctx.clearRect(0, 0, Math.max(size, this.canvasSize), Math.max(size, this.canvasSize));
+      if (pose) drawBot(ctx, size / 2, size / 2, diameter, pose, palette);
+      this.drawn = { size, diameter, pose, palette };
+    }
+    this.canvasSize = size;
   }
 
   // A settled tint keeps its palette, so a resting bot builds no colour texts.

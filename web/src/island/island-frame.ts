@@ -14,6 +14,7 @@ import type { DropFlow } from "./island-hooks";
 import type { IslandStore } from "./island-state";
 import { botTarget, islandRect } from "./layout";
 import type { MiniSwap } from "./mini-swap";
+import { RedrawGate } from "./redraw-gate";
 import type { Animator, Spring } from "./motion";
 import { GREETING_WIDTH, type GreetingScene } from "./scenes/greeting";
 import { gridOrigin, type MiniGrid } from "./scenes/mini-grid";
@@ -60,6 +61,7 @@ export class IslandFrame {
   private pushedRect = { x: -1, y: -1, width: -1, height: -1 };
   private applied = { width: NaN, height: NaN, radius: NaN, countdown: NaN };
   private shownState = "";
+  private readonly redraws = new RedrawGate();
 
   constructor(
     private readonly island: FrameIsland,
@@ -95,7 +97,7 @@ export class IslandFrame {
     const greetingShows = s.mode === "expanded" && s.view === "greeting";
     const dropShowing = s.mode === "expanded" && p.dropFlow.active() && DROP_VIEWS.has(s.view);
     if (greetingShows) i.greeting.draw(i.el.greetingCanvas);
-    i.bot.frame(dt, {
+    const botFrame = {
       cx: i.botCx.value,
       cy: i.botCy.value,
       diameter,
@@ -105,14 +107,19 @@ export class IslandFrame {
         s.mode === "expanded" && s.view !== "uploading" && s.view !== "greeting" && !dropShowing,
       state: s.effectiveState(),
       tint: i.pickedThisOpening ? providerColor(s.chatPartner().provider) : null,
-    });
+    };
+    i.bot.frame(dt, botFrame, this.redraws);
 
     if (s.mode === "compact" || i.swap.running) {
-      i.miniGrid.tick(dt);
+      i.miniGrid.tick(dt, this.redraws);
       p.miniSwap.draw(now, i.width.value, { x: i.botCx.value, y: i.botCy.value, diameter });
     }
+    this.redraws.close();
 
-    i.el.content.classList.toggle("covered", dropShowing);
+    // Each frame writes the class only when it changes: a rewrite restyles the page.
+    if (i.el.content.classList.contains("covered") !== dropShowing) {
+      i.el.content.classList.toggle("covered", dropShowing);
+    }
     p.dropFlow.frame(dropShowing, now);
 
     this.updateCountdown(now);

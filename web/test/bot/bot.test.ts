@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { blendPalettes, defaultPalette, paletteOf, paletteTextOf, providerColor } from "../../src/bot/colour";
-import { drawBot, fitCanvas, type BotContext } from "../../src/bot/draw";
+import { drawBot, drawsAlike, fitCanvas, UNSEEN_LEVELS, UNSEEN_MOVE_PX, type BotContext } from "../../src/bot/draw";
 import { easeInOutCubic, easeOutBack, easeOutCubic, wobble } from "../../src/bot/easing";
 import { BotEngine, applyAssemble } from "../../src/bot/engine";
 import { glowOf } from "../../src/bot/glow";
@@ -439,6 +439,101 @@ describe("drawing", () => {
     pose.core = 0.05;
     const eyes = draw(80, pose).ops("ellipse");
     expect(eyes[0].args[3]).toBeCloseTo(0.014 * 40, 9);
+  });
+});
+
+// What a picture shows, from the recorded calls: each shape's outline points
+// (centre and reach, in canvas pixels) and each fill's opacity (in levels).
+function picture(ctx: RecordingContext): { shapes: number[][]; levels: number[] } {
+  let [tx, ty, angle] = [0, 0, 0];
+  const shapes: number[][] = [];
+  const levels: number[] = [];
+  for (const call of ctx.calls) {
+    if (call.op === "translate") [tx, ty] = call.args;
+    if (call.op === "rotate") angle = call.args[0];
+    if (call.op === "arc" || call.op === "ellipse") {
+      const [x, y, rx] = call.args;
+      const ry = call.op === "ellipse" ? call.args[3] : rx;
+      const [c, s] = [Math.cos(angle), Math.sin(angle)];
+      shapes.push([tx + x * c - y * s, ty + x * s + y * c, rx, ry]);
+    }
+    if (call.op === "fill") {
+      const stops = (call.fillStyle as { stops?: [number, string][] }).stops;
+      const stop = stops ? Number(/,([\d.e-]+)\)$/.exec(stops[0][1])![1]) : 1;
+      levels.push(255 * (call.alpha ?? 1) * stop);
+    }
+  }
+  return { shapes, levels };
+}
+
+describe("poses that draw alike", () => {
+  // Pairs of poses one step apart, through the idle drift, a blink and every effect.
+  function posePairs(): [BotPose, BotPose][] {
+    const engine = new BotEngine({ random: () => 0.8 });
+    const pairs: [BotPose, BotPose][] = [];
+    const effects: [number, () => void][] = [
+      [1, () => engine.jump()],
+      [2, () => engine.bounceProvider("claude")],
+      [3, () => engine.scatter()],
+      [5, () => engine.pop()],
+      [6, () => engine.assemble()],
+      [7.5, () => engine.setDropReady(true)],
+    ];
+    for (const dt of [1 / 60, 1 / 30, 0.1, 0.35]) {
+      engine.t = 0;
+      for (let t = 0; t < 9; t += dt) {
+        for (const [at, start] of effects) if (t <= at && at < t + dt) start();
+        const before = engine.pose();
+        engine.update(dt);
+        pairs.push([before, engine.pose()]);
+      }
+      engine.resetDropReady();
+    }
+    return pairs;
+  }
+
+  it("never hides a change that moves an outline by a quarter pixel or an opacity by 3 levels", () => {
+    let alike = 0;
+    let apart = 0;
+    for (const diameter of [13, 20, 56, 160]) {
+      for (const [a, b] of posePairs()) {
+        if (!drawsAlike(a, b, diameter / 2)) {
+          apart++;
+          continue;
+        }
+        alike++;
+        const [pa, pb] = [picture(draw(diameter, a)), picture(draw(diameter, b))];
+        expect(pb.shapes).toHaveLength(pa.shapes.length);
+        expect(pb.levels).toHaveLength(pa.levels.length);
+        pa.shapes.forEach(([x, y, rx, ry], i) => {
+          const [x2, y2, rx2, ry2] = pb.shapes[i];
+          expect(Math.hypot(x2 - x, y2 - y) + Math.max(Math.abs(rx2 - rx), Math.abs(ry2 - ry))).toBeLessThan(UNSEEN_MOVE_PX);
+        });
+        pa.levels.forEach((level, i) => expect(Math.abs(pb.levels[i] - level)).toBeLessThan(UNSEEN_LEVELS));
+      }
+    }
+    // Both kinds occur, so the bound is tried on both sides.
+    expect(alike).toBeGreaterThan(100);
+    expect(apart).toBeGreaterThan(100);
+  });
+
+  it.each([
+    ["a small bot's drift over one frame", 10, 1 / 30, true],
+    ["a large bot's drift over one frame", 400, 1 / 30, false],
+    ["a small bot's drift over a second", 10, 1, false],
+  ])("%s: alike %s", (_what, radius, dt, alike) => {
+    const engine = new BotEngine();
+    engine.update(0.5);
+    const before = engine.pose();
+    engine.update(dt);
+    expect(drawsAlike(before, engine.pose(), radius)).toBe(alike);
+  });
+
+  it("takes the sway the short way round a turn", () => {
+    const [a, b] = [neutralPose(), neutralPose()];
+    a.rotation = 2 * Math.PI - 0.0001;
+    b.rotation = 0.0001;
+    expect(drawsAlike(a, b, 10)).toBe(true);
   });
 });
 

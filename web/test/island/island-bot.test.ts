@@ -1,6 +1,7 @@
 import { beforeEach, describe, expect, it } from "vitest";
 import { IslandBot, type BotFrame } from "../../src/island/island-bot";
 import { IslandStore } from "../../src/island/island-state";
+import { RedrawGate } from "../../src/island/redraw-gate";
 import { MiniGrid } from "../../src/island/scenes/mini-grid";
 import { stubCanvas } from "./fake-canvas";
 
@@ -55,5 +56,58 @@ describe("drawing only what changed", () => {
     expect(canvas.arcs()).toBe(first);
     grid.tick(0.03);
     expect(canvas.arcs()).toBeGreaterThan(first);
+  });
+});
+
+describe("redrawing what shows", () => {
+  it("holds a change too small to see until the frame redraws some canvas anyway", () => {
+    const gate = new RedrawGate();
+    const drawn: string[] = [];
+    gate.offer(false, () => drawn.push("drift"));
+    gate.close();
+    expect(drawn).toEqual([]);
+    gate.offer(false, () => drawn.push("drift"));
+    gate.offer(true, () => drawn.push("blink"));
+    gate.offer(false, () => drawn.push("other drift"));
+    gate.close();
+    expect(drawn).toEqual(["blink", "drift", "other drift"]);
+  });
+
+  it("draws the resting pill in a few of its frames, and every frame of a blink", () => {
+    const canvas = stubCanvas();
+    const store = new IslandStore();
+    store.loadIntegrationTasks();
+    const grid = new MiniGrid();
+    grid.sync(store.tasks, store.focusId);
+    const bot = new IslandBot();
+    const gate = new RedrawGate();
+    const frame: BotFrame = {
+      cx: 40,
+      cy: 16,
+      diameter: 20,
+      targetDiameter: 20,
+      visible: true,
+      glowVisible: false,
+      state: "idle",
+      tint: null,
+    };
+    const drew: boolean[] = [];
+    const step = () => {
+      const before = canvas.arcs();
+      bot.frame(1 / 30, frame, gate);
+      grid.tick(1 / 30, gate);
+      gate.close();
+      drew.push(canvas.arcs() > before);
+    };
+    for (let k = 0; k < 300; k++) step();
+    const drawnFrames = drew.filter(Boolean).length;
+    // Ten seconds at 30 frames a second: the bots keep moving, in a third of the frames at most.
+    expect(drawnFrames).toBeGreaterThan(10);
+    expect(drawnFrames).toBeLessThan(100);
+    // A blink (every 4.3 s of the bot's time, for 0.16 s) moves the eyes visibly on each frame.
+    bot.engine.t = 2 * 4.3 - 1 / 30;
+    drew.length = 0;
+    for (let k = 0; k < 4; k++) step();
+    expect(drew).toEqual([true, true, true, true]);
   });
 });

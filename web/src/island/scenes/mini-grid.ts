@@ -3,11 +3,12 @@
 // minis move up only when a slot is left empty.
 
 import { paletteTextOf, providerColor } from "../../bot/colour";
-import { drawBot, fitCanvas } from "../../bot/draw";
+import { canvasScale, drawBot, drawsAlike, fitCanvas } from "../../bot/draw";
 import { BotEngine } from "../../bot/engine";
 import { samePose, type BotPose } from "../../bot/shape";
 import { makeElement } from "../../bridge/elements";
 import { chatProviders, isChatTask, type IslandTask } from "../island-state";
+import { DRAW_AT_ONCE, type Redraws } from "../redraw-gate";
 
 export const MINI_SLOTS = 4;
 export const MINI_DIAMETER = 13;
@@ -130,19 +131,25 @@ export class MiniGrid {
     return false;
   }
 
-  tick(dt: number): void {
-    const half = MINI_CANVAS / 2;
+  /** Moves the minis' engines by `dt` and redraws, through `redraws`, those whose pose changed. */
+  tick(dt: number, redraws: Redraws = DRAW_AT_ONCE): void {
+    const radius = (MINI_DIAMETER / 2) * canvasScale();
     for (const mini of this.minis.values()) {
       mini.engine.update(dt);
       if (mini.id === this.hiddenId) continue;
       const pose = mini.engine.pose();
-      if (mini.drawn && samePose(mini.drawn, pose)) continue;
-      const ctx = fitCanvas(mini.canvas, MINI_CANVAS, MINI_CANVAS);
-      if (!ctx) continue;
-      ctx.clearRect(0, 0, MINI_CANVAS, MINI_CANVAS);
-      drawBot(ctx, half, half, MINI_DIAMETER, pose, mini.palette);
-      mini.drawn = pose;
+      const drawn = mini.drawn;
+      if (drawn && samePose(drawn, pose)) continue;
+      redraws.offer(!drawn || !drawsAlike(drawn, pose, radius), () => this.redraw(mini, pose));
     }
+  }
+
+  private redraw(mini: Mini, pose: BotPose): void {
+    const ctx = fitCanvas(mini.canvas, MINI_CANVAS, MINI_CANVAS);
+    if (!ctx) return;
+    ctx.clearRect(0, 0, MINI_CANVAS, MINI_CANVAS);
+    drawBot(ctx, MINI_CANVAS / 2, MINI_CANVAS / 2, MINI_DIAMETER, pose, mini.palette);
+    mini.drawn = pose;
   }
 
   private miniFor(id: string): Mini {

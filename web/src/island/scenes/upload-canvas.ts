@@ -355,7 +355,9 @@ export class UploadCanvas {
 
   /** Fades the layer out and removes the click target. */
   hideButtons(): void {
-    this.layer.classList.remove("on");
-    this.clickTarget.hidden = true;
+    // Called on every frame: an attribute written again, even to its value,
+    // makes the page restyle and the compositor draw a frame.
+    if (this.layer.classList.contains("on")) this.layer.classList.remove("on");
+    if (!this.clickTarget.hidden) this.clickTarget.hidden = true;
   }
 }

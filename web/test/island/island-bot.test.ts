@@ -5,24 +5,24 @@ import { RedrawGate } from "../../src/island/redraw-gate";
 import { MiniGrid } from "../../src/island/scenes/mini-grid";
 import { stubCanvas } from "./fake-canvas";
 
+const frame = (over: Partial<BotFrame> = {}): BotFrame => ({
+  cx: 40,
+  cy: 16,
+  diameter: 20,
+  targetDiameter: 20,
+  visible: true,
+  glowVisible: false,
+  state: "idle",
+  tint: null,
+  ...over,
+});
+
 // A frame whose picture is the one on show leaves the canvas alone, so an
 // unchanged canvas gives the compositor nothing to do.
 describe("drawing only what changed", () => {
   let canvas: { arcs: () => number };
   beforeEach(() => {
     canvas = stubCanvas();
-  });
-
-  const frame = (over: Partial<BotFrame> = {}): BotFrame => ({
-    cx: 40,
-    cy: 16,
-    diameter: 20,
-    targetDiameter: 20,
-    visible: true,
-    glowVisible: false,
-    state: "idle",
-    tint: null,
-    ...over,
   });
 
   it("redraws the island's bot only when its pose, size, visibility or palette moved", () => {
@@ -81,20 +81,10 @@ describe("redrawing what shows", () => {
     grid.sync(store.tasks, store.focusId);
     const bot = new IslandBot();
     const gate = new RedrawGate();
-    const frame: BotFrame = {
-      cx: 40,
-      cy: 16,
-      diameter: 20,
-      targetDiameter: 20,
-      visible: true,
-      glowVisible: false,
-      state: "idle",
-      tint: null,
-    };
     const drew: boolean[] = [];
     const step = () => {
       const before = canvas.arcs();
-      bot.frame(1 / 30, frame, gate);
+      bot.frame(1 / 30, frame(), gate);
       grid.tick(1 / 30, gate);
       gate.close();
       drew.push(canvas.arcs() > before);

@@ -1,10 +1,7 @@
 // FrameLoop: the island's one frame loop. A request schedules a display frame
 // unless one is scheduled already; each frame gets the time since the last
 // one and says how the loop goes on: at once, at the pill's slower pace, or
-// not until the next request. The pill's frames run straight from their
-// timer, not at a display refresh: a tick that changes nothing on screen then
-// costs the compositor nothing, and one that draws is shown at the next
-// refresh all the same.
+// not until the next request.
 
 import type { Clock } from "./clock";
 
@@ -56,7 +53,7 @@ export class FrameLoop {
       // The pill keeps drawing at a slower pace, so the bots keep turning.
       this.pillTimer = this.clock.setTimeout(() => {
         this.pillTimer = null;
-        this.frame(this.clock.now());
+        this.request();
       }, PILL_FRAME_MS);
     }
   }

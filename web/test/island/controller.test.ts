@@ -371,25 +371,23 @@ describe("pause and the wake strip", () => {
 });
 
 describe("the frame loop", () => {
-  it("steps every 33 ms as a pill without waiting for a refresh, every refresh while open, not at all while hidden", async () => {
+  it("runs every refresh while open, after a 33 ms pause as a pill, not at all while hidden", async () => {
     await startAsPill();
-    const timers = vi.spyOn(clock, "setTimeout");
-    const during = (ms: number) => {
-      const [frames, calls] = [clock.frames, timers.mock.calls.length];
+    const framesIn = (ms: number) => {
+      const before = clock.frames;
       clock.advance(ms);
-      const pillSteps = timers.mock.calls.slice(calls).filter(([, delay]) => delay === 33).length;
-      return { frames: clock.frames - frames, pillSteps };
+      return clock.frames - before;
     };
     clock.advance(3000); // the pill's springs settle
-    const pill = during(1000);
-    expect(pill.frames).toBe(0);
-    expect(pill.pillSteps).toBeGreaterThanOrEqual(29);
-    expect(pill.pillSteps).toBeLessThanOrEqual(31);
+    const pill = framesIn(1000);
+    // 33 ms, then the next refresh: every other refresh of a 60 Hz display.
+    expect(pill).toBeGreaterThanOrEqual(28);
+    expect(pill).toBeLessThanOrEqual(31);
     press();
-    expect(during(1000).frames).toBeGreaterThanOrEqual(59);
+    expect(framesIn(1000)).toBeGreaterThanOrEqual(59);
     shell.emit("tray", "pause");
     clock.advance(1000);
-    expect(during(2000)).toEqual({ frames: 0, pillSteps: 0 });
+    expect(framesIn(2000)).toBe(0);
     expect(island.running).toBe(false);
   });
 

@@ -116,10 +116,7 @@ export class IslandFrame {
     }
     this.redraws.close();
 
-    // Each frame writes the class only when it changes: a rewrite restyles the page.
-    if (i.el.content.classList.contains("covered") !== dropShowing) {
-      i.el.content.classList.toggle("covered", dropShowing);
-    }
+    i.el.content.classList.toggle("covered", dropShowing);
     p.dropFlow.frame(dropShowing, now);
 
     this.updateCountdown(now);

@@ -132,30 +132,29 @@ function turnGap(a: number, b: number): number {
  */
 export function drawsAlike(a: BotPose, b: BotPose, radius: number): boolean {
   const largest = Math.max(a.overall, b.overall, 1e-9);
-  // The farthest any drawn point lies from the centre, in radii: the lever of
-  // a tilt and of a change of size.
+  // The farthest any drawn point lies from the centre, in radii (the lever of
+  // a tilt and of a change of size); the most one part moves on its own; and
+  // the largest change of an opacity.
   let farthest = GLOW_OFFSET + GLOW_REACH;
-  for (const p of [a, b]) {
-    BALLS.forEach((ball, i) => {
-      const out = Math.hypot(ball.x, ball.y) + Math.abs(p.push[i]) + Math.abs(p.dx[i]) + Math.abs(p.dy[i]);
-      farthest = Math.max(farthest, out + ball.radius * p.scale[i]);
-    });
-  }
-  // What moves the whole bot, then the most that one part moves on its own.
-  const whole =
-    SWAY_RATE * (SWAY_BOB + SWAY_TILT * farthest) * turnGap(a.rotation, b.rotation) +
-    gap(a.liftY, b.liftY) +
-    (farthest * gap(a.overall, b.overall)) / largest;
   let own = EYE_HEIGHT * gap(a.core, b.core);
   let levels = Math.max(
     GLOW_PEAK * gap(clamp01(a.glow), clamp01(b.glow)),
     gap(clamp01(a.core), clamp01(b.core)),
   );
   BALLS.forEach((ball, i) => {
+    const home = Math.hypot(ball.x, ball.y);
+    const edge = (p: BotPose) =>
+      home + Math.abs(p.push[i]) + Math.abs(p.dx[i]) + Math.abs(p.dy[i]) + ball.radius * p.scale[i];
+    farthest = Math.max(farthest, edge(a), edge(b));
     const move = gap(a.push[i], b.push[i]) + gap(a.dx[i], b.dx[i]) + gap(a.dy[i], b.dy[i]);
     own = Math.max(own, move + ball.radius * gap(a.scale[i], b.scale[i]));
     levels = Math.max(levels, gap(a.alpha[i], b.alpha[i]));
   });
+  // What moves the whole bot.
+  const whole =
+    SWAY_RATE * (SWAY_BOB + SWAY_TILT * farthest) * turnGap(a.rotation, b.rotation) +
+    gap(a.liftY, b.liftY) +
+    (farthest * gap(a.overall, b.overall)) / largest;
   const reach = (whole + own) * radius * largest;
   return reach < UNSEEN_MOVE_PX && levels * 255 < UNSEEN_LEVELS;
 }

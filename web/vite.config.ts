@@ -5,7 +5,9 @@ import { defineConfig } from "vite";
 // these twelve files. Shared chunks keep the names of what they export, so
 // that a page (or a test in it) can import a module's functions by name.
 const sharedModules: Record<string, RegExp> = {
-  dom: /[\\/]src[\\/]bridge[\\/]/,
+  // The bridge to the shell, the default settings beside it, the element
+  // builders and the partners' colour table.
+  dom: /[\\/]src[\\/](bridge|shared)[\\/]/,
   state: /[\\/]src[\\/]island[\\/]island-state\.ts$/,
   // The bot and the partners' marks, which the island and the setup page both draw.
   index: /[\\/]src[\\/](bot[\\/]|icons[\\/]brand-icons\.ts$)/,

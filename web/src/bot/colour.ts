@@ -1,7 +1,7 @@
 // The bot's colours: a partner's five shades, the multi-coloured default
 // palette and the blend between two palettes.
 
-import { partnerColours } from "../bridge/partner-colours";
+import { partnerColours } from "../shared/partner-colours";
 import { lerp } from "./easing";
 import { providerBall } from "./shape";
 

@@ -6,7 +6,7 @@ import { BotEngine } from "../bot/engine";
 import { glowOf } from "../bot/glow";
 import { PartnerTint } from "../bot/partner-tint";
 import { samePose, type BotPose } from "../bot/shape";
-import { makeElement } from "../bridge/elements";
+import { makeElement } from "../shared/elements";
 import { DRAW_AT_ONCE, type Redraws } from "./redraw-gate";
 
 /** The canvas is this many times the drawn diameter, so effects have room. */

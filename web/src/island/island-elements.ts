@@ -2,7 +2,7 @@
 // clip (greeting, drop layer, content with the views), the bot and its glow,
 // the mini grid, the swap canvas and the auto-close countdown.
 
-import { makeElement } from "../bridge/elements";
+import { makeElement } from "../shared/elements";
 import { EXPANDED_WIDTH } from "./layout";
 import { GREETING_HEIGHT, GREETING_WIDTH } from "./scenes/greeting";
 

@@ -8,17 +8,21 @@ import type { BotEngine } from "../bot/engine";
 import type { IslandStore } from "./island-state";
 import type { BuildViews, ContentView } from "./view-context";
 
-/** What the drop flow may ask of the controller. */
+/**
+ * What the drop flow may ask of the controller: the one definition of the
+ * flow's host; the drop scene and its intake each take a narrow view of it.
+ */
 export interface DropHost {
   readonly store: IslandStore;
-  readonly backend: typeof Backend;
+  /** The commands the flow sends: the copies, its log lines and the file picker. */
+  readonly backend: Pick<typeof Backend, "ingestFile" | "log" | "pickFiles">;
   /** The page clock in ms. */
   now(): number;
-  /** forceHome, then expand onto the view. */
+  /** Opens the island on a view at once: forceHome, then expand onto the view. */
   alert(view: ContentView): void;
   setView(view: ContentView): void;
   /** The island's own bot: drop-ready spread and the jump at the end of the progress. */
-  readonly bot: Pick<BotEngine, "setDropReady" | "resetDropReady" | "jump">;
+  readonly bot: Pick<BotEngine, "setDropReady" | "jump">;
   /** Focuses the chat input (after files dropped onto the open chat). */
   focusChatInput(): void;
   /** The element "upload-layer" inside the island's clip; the controller places it. */

@@ -1,16 +1,15 @@
 // The island page's entry: starts the island with its views, its drop flow and
 // the connected services' cards and events once the module loads.
 import "./island.css";
-import { makeElement } from "../bridge/elements";
-import { createDropFlow } from "./drops/drop-scene";
+import { makeElement } from "../shared/elements";
 import { createIntegrations } from "./integrations/integration-events";
 import { startIsland } from "./start-island";
 import type { BuildViews, IslandView } from "./view-context";
 import { buildViews } from "./views";
-// After the views, so the cards' styles follow the views' in the style sheet.
+// After the views, so that the cards' styles and then the drop flow's follow
+// the views' in the style sheet.
 import { integrationCard } from "./integrations/integration-cards";
-import { buildDropArea } from "./views/upload";
-import { buildUploadProgress } from "./views/uploading";
+import { buildDropArea, buildUploadProgress, createDropFlow } from "./drops";
 
 // The drop flow's two views join the others in the view map, each in a view
 // frame of its own like the rest.

@@ -1,8 +1,9 @@
-// IslandState: the island page's model. One store, shared by every island module;
-// whoever changes a field calls notify() afterwards.
+// The island page's model: `IslandStore` and its one instance `store`, shared
+// by every island module (whoever changes a field calls notify() afterwards),
+// with the tables of the tasks and chat partners it holds.
 
-import type { Provider, Settings } from "../bridge/page-bridge";
-import { cursorMarkColour, partnerColours } from "../bridge/partner-colours";
+import { fallbackSettings, type Provider, type Settings } from "../bridge/page-bridge";
+import { cursorMarkColour, partnerColours } from "../shared/partner-colours";
 
 export interface IslandTask {
   id: string;
@@ -60,25 +61,6 @@ export function isChatTask(taskId: string | null | undefined): boolean {
 
 /** Build switch: whether the service templates (no chat provider) ever become tasks. */
 export const showIntegrationTasks = false;
-
-export const fallbackSettings: Settings = {
-  soundEnabled: true,
-  soundVolume: 0.12,
-  autoCloseInterval: 15,
-  absenceInterval: 180,
-  activeIntegrations: [
-    "integration_resend",
-    "integration_n8n",
-    "integration_vercel",
-    "integration_github",
-  ],
-  screen: "primary",
-  autostart: false,
-  model: "claude-opus-5",
-  setupDone: false,
-  connections: {},
-  checkUpdates: true,
-};
 
 export interface Attachment {
   id: number;

@@ -2,7 +2,7 @@
 // partner, which has no mark of its own, uses the magnifier. The views and the
 // service cards both draw them.
 
-import { makeElement, svgIcon } from "../bridge/elements";
+import { makeElement, svgIcon } from "../shared/elements";
 import { brandIcons } from "../icons/brand-icons";
 import { icons } from "../icons/icons";
 import type { ViewContext } from "./view-context";

@@ -1,6 +1,6 @@
 // "AI 연결": reopens the setup window.
 import { Backend } from "../bridge/page-bridge";
-import { makeElement } from "../bridge/elements";
+import { makeElement } from "../shared/elements";
 import { row, section } from "./layout";
 
 export function buildConnectionSection(): HTMLElement {

@@ -1,5 +1,5 @@
 // "General": auto-close time, Claude model, the island's display, start at log-on.
-import { makeElement } from "../bridge/elements";
+import { makeElement } from "../shared/elements";
 import { AUTO_CLOSE_MAX, AUTO_CLOSE_MIN, autoCloseFromField } from "./auto-close";
 import { section, row, makeSwitch } from "./layout";
 import { modelChoices } from "./model-choices";

@@ -1,5 +1,5 @@
 // The settings page's building blocks: cards with a heading, rows with a label.
-import { makeElement, type Child } from "../bridge/elements";
+import { makeElement, type Child } from "../shared/elements";
 
 export function section(heading: string, ...rows: Child[]): HTMLElement {
   return makeElement("section", { class: "card" }, makeElement("h2", { text: heading }), ...rows);

@@ -1,6 +1,5 @@
 // The page's copy of the settings record and how answers and events update it.
-import type { Settings } from "../bridge/page-bridge";
-import { fallbackSettings } from "../island/island-state";
+import { fallbackSettings, type Settings } from "../bridge/page-bridge";
 
 export interface SettingsPageState {
   settings: Settings;

@@ -4,7 +4,7 @@
 // sends the whole record as the page now knows it.
 import "./settings.css";
 import { Backend, onEvent } from "../bridge/page-bridge";
-import { clearChildren, makeElement } from "../bridge/elements";
+import { clearChildren, makeElement } from "../shared/elements";
 import { buildConnectionSection } from "./connection-section";
 import { buildGeneralSection } from "./general-section";
 import { initialState, mergeSettings } from "./settings-model";

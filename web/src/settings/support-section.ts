@@ -1,7 +1,7 @@
 // "후원", shown only when the back end names a donation page, and the closing
 // privacy hint.
 import { Backend } from "../bridge/page-bridge";
-import { makeElement } from "../bridge/elements";
+import { makeElement } from "../shared/elements";
 import { row, section } from "./layout";
 import { privacyHint } from "./site";
 

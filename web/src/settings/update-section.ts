@@ -1,7 +1,7 @@
 // "업데이트": the running version, a check on request, the download button and
 // the switch of the daily check.
 import { Backend, onEvent, type Release } from "../bridge/page-bridge";
-import { makeElement } from "../bridge/elements";
+import { makeElement } from "../shared/elements";
 import { makeSwitch, row, section } from "./layout";
 import type { SettingsPageState } from "./settings-model";
 import { CHECKING_TEXT, CHECK_FAILED_TEXT, asRelease, updateRowView } from "./update-status";

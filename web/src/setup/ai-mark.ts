@@ -1,5 +1,5 @@
 // An AI's mark: its brand mark in its colour on a dark rounded square.
-import { makeElement, svgIcon } from "../bridge/elements";
+import { makeElement, svgIcon } from "../shared/elements";
 import { brandIcons } from "../icons/brand-icons";
 import type { SetupAi } from "./setup-ais";
 

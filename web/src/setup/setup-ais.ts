@@ -1,7 +1,7 @@
 // The wizard's four AIs in step order, their connection modes' names in the
 // summary, and what each setup status shows on an AI's card.
 import type { Ai } from "../bridge/page-bridge";
-import { cursorMarkColour, partnerColours } from "../bridge/partner-colours";
+import { cursorMarkColour, partnerColours } from "../shared/partner-colours";
 import type { BrandIcon } from "../icons/brand-icons";
 
 export interface SetupAi {

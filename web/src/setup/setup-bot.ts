@@ -2,7 +2,7 @@
 // and jumping when an AI is connected. One frame loop owns its timing.
 import { drawBot } from "../bot/draw";
 import { BotEngine } from "../bot/engine";
-import { makeElement } from "../bridge/elements";
+import { makeElement } from "../shared/elements";
 
 const MAX_FRAME_SECONDS = 0.05;
 

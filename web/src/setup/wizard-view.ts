@@ -1,6 +1,6 @@
 // Draws the wizard from its model: the top line with the bot, the step bar,
 // the step's card and the foot with its buttons.
-import { clearChildren, makeElement } from "../bridge/elements";
+import { clearChildren, makeElement } from "../shared/elements";
 import { Backend } from "../bridge/page-bridge";
 import { aiMark } from "./ai-mark";
 import {

@@ -1,14 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import {
-  IslandStore,
-  chatProviders,
-  chatTasks,
-  fallbackSettings,
-  integrationTasks,
-  isChatTask,
-  showIntegrationTasks,
-  store,
-} from "../../src/island/island-state";
+import { fallbackSettings } from "../../src/bridge/page-bridge";
+import { IslandStore, isChatTask, store } from "../../src/island/island-state";
+import { cursorMarkColour, partnerColours } from "../../src/shared/partner-colours";
 
 function storeWith(connections: Record<string, string>): IslandStore {
   const s = new IslandStore();
@@ -18,36 +11,42 @@ function storeWith(connections: Record<string, string>): IslandStore {
 
 const names = (s: IslandStore) => s.tasks.map((t) => t.name);
 
-describe("templates and tables", () => {
-  it("hold the partners and services in their order", () => {
-    expect(integrationTasks.map((t) => [t.id, t.name, t.color])).toEqual([
-      ["integration_claude", "Claude", "#D97757"],
-      ["integration_resend", "Resend", "#22C55E"],
-      ["integration_n8n", "n8n", "#F29B38"],
-      ["integration_vercel", "Vercel", "#7C5CFF"],
-      ["integration_github", "GitHub", "#F4505E"],
-      ["integration_notion", "Notion", "#8C8C8C"],
-      ["integration_calcom", "Cal.com", "#C9956A"],
-      ["integration_stripe", "Stripe", "#0570DE"],
+describe("the partners' tasks", () => {
+  it("each, focused, is the chat partner with its provider and command line", () => {
+    const s = storeWith({});
+    s.loadIntegrationTasks();
+    const partners = s.tasks.map((t) => {
+      s.setFocus(t.id);
+      const partner = s.chatPartner();
+      expect(partner.task).toBe(t);
+      return [t.name, partner.provider, partner.cli];
+    });
+    expect(partners).toEqual([
+      ["Claude", "claude", "claude -p"],
+      ["ChatGPT", "chatgpt", "codex exec"],
+      ["Cursor", "cursor", "cursor-agent -p · ask"],
+      ["검색", "search", "claude -p · web search"],
+      ["Copilot", "copilot", "copilot -p"],
     ]);
-    expect(chatTasks.map((t) => [t.id, t.name, t.color])).toEqual([
-      ["chat_chatgpt", "ChatGPT", "#10A37F"],
-      ["chat_gemini", "Cursor", "#D4D4D4"],
-      ["chat_search", "검색", "#20B8CD"],
-      ["chat_copilot", "Copilot", "#8957E5"],
-    ]);
-    expect(Object.entries(chatProviders).map(([id, e]) => [id, e.provider, e.cli])).toEqual([
-      ["integration_claude", "claude", "claude -p"],
-      ["chat_chatgpt", "chatgpt", "codex exec"],
-      ["chat_gemini", "cursor", "cursor-agent -p · ask"],
-      ["chat_search", "search", "claude -p · web search"],
-      ["chat_copilot", "copilot", "copilot -p"],
-    ]);
-    expect(isChatTask("integration_claude")).toBe(true);
+  });
+
+  it("take their partner's colour from the shared table, Cursor's task the mark colour", () => {
+    const s = storeWith({});
+    s.loadIntegrationTasks();
+    for (const t of s.tasks) {
+      s.setFocus(t.id);
+      const { provider } = s.chatPartner();
+      expect(t.color, t.name).toBe(provider === "cursor" ? cursorMarkColour : partnerColours[provider]);
+    }
+  });
+
+  it("are the chat tasks; services and the table's inherited keys are not", () => {
+    const s = storeWith({});
+    s.loadIntegrationTasks();
+    for (const t of s.tasks) expect(isChatTask(t.id), t.id).toBe(true);
     expect(isChatTask("integration_n8n")).toBe(false);
     expect(isChatTask("constructor")).toBe(false);
     expect(isChatTask(null)).toBe(false);
-    expect(showIntegrationTasks).toBe(false);
   });
 
   it("the shared store starts as described, from a copy of the fallback settings", () => {
@@ -60,24 +59,6 @@ describe("templates and tables", () => {
     expect(store.uploadLabel).toBe("file");
     expect(store.nextAttachmentId).toBe(1);
     expect(store.settings).toEqual(fallbackSettings);
-    expect(fallbackSettings).toEqual({
-      soundEnabled: true,
-      soundVolume: 0.12,
-      autoCloseInterval: 15,
-      absenceInterval: 180,
-      activeIntegrations: [
-        "integration_resend",
-        "integration_n8n",
-        "integration_vercel",
-        "integration_github",
-      ],
-      screen: "primary",
-      autostart: false,
-      model: "claude-opus-5",
-      setupDone: false,
-      connections: {},
-      checkUpdates: true,
-    });
     const s = new IslandStore();
     s.settings.connections.claude = "off";
     s.settings.activeIntegrations.push("integration_stripe");

@@ -1,10 +1,10 @@
 // Starts the island page as it starts in the shell, on a fake shell and a fake
 // clock: "boot" answers with the fallback settings and these changes, and the
 // island is built in a fresh root element.
-import { setShellPort, type Settings } from "../../src/bridge/page-bridge";
+import { fallbackSettings, setShellPort, type Settings } from "../../src/bridge/page-bridge";
 import type { IslandController } from "../../src/island/controller";
 import type { IslandModules } from "../../src/island/island-hooks";
-import { IslandStore, fallbackSettings } from "../../src/island/island-state";
+import { IslandStore } from "../../src/island/island-state";
 import { startIsland } from "../../src/island/start-island";
 import type { FakeShell } from "../fake-shell";
 import { FakeClock } from "./fake-clock";

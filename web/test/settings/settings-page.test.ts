@@ -1,6 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { setShellPort, type Settings } from "../../src/bridge/page-bridge";
-import { fallbackSettings } from "../../src/island/island-state";
+import { fallbackSettings, setShellPort, type Settings } from "../../src/bridge/page-bridge";
 import { startSettingsPage } from "../../src/settings/settings-page";
 import { SITE_HOST } from "../../src/settings/site";
 import { FakeShell } from "../fake-shell";

@@ -1,10 +1,10 @@
 import { describe, expect, it } from "vitest";
+import { fallbackSettings } from "../../src/bridge/page-bridge";
 import { autoCloseFromField, clampAutoClose } from "../../src/settings/auto-close";
 import { modelChoices } from "../../src/settings/model-choices";
 import { mergeSettings } from "../../src/settings/settings-model";
 import { privacyHint } from "../../src/settings/site";
 import { asRelease, updateRowView } from "../../src/settings/update-status";
-import { fallbackSettings } from "../../src/island/island-state";
 
 describe("auto-close field", () => {
   it.each([

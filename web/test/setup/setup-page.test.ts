@@ -1,6 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { setShellPort } from "../../src/bridge/page-bridge";
-import { fallbackSettings } from "../../src/island/island-state";
+import { fallbackSettings, setShellPort } from "../../src/bridge/page-bridge";
 import { cardButtons, connectionLabel, copilotNote, setupAis, statusLine } from "../../src/setup/setup-ais";
 import { drawFrame } from "../../src/setup/setup-bot";
 import { startSetupPage } from "../../src/setup/setup-page";

@@ -3,23 +3,14 @@
 // dropped files with the drop animation, attaches them to the next chat
 // question and has each one copied into the inbox through "ingest_file".
 
-import type { Backend, FileDragEvent } from "../../bridge/page-bridge";
-import type { BotEngine } from "../../bot/engine";
+import type { FileDragEvent } from "../../bridge/page-bridge";
+import { failureText } from "../failure-text";
+import type { DropHost } from "../island-hooks";
 import type { Attachment, IslandStore } from "../island-state";
-import type { UploadSequence } from "../scenes/upload-sequence";
-import { failureText } from "../views/chat-history";
+import type { UploadSequence } from "./upload-sequence";
 
-/** What the drop intake needs of the island controller. */
-export interface DropIntakeHost {
-  readonly store: IslandStore;
-  readonly backend: Pick<typeof Backend, "ingestFile" | "log" | "pickFiles">;
-  /** Opens the island on a view at once (input forceHome, then expand). */
-  alert(view: "upload"): void;
-  setView(view: "prompt" | "uploading" | "overview" | "empty"): void;
-  focusChatInput(): void;
-  /** The island's bot: drop-ready spread and the jump when the progress ends. */
-  readonly bot: Pick<BotEngine, "setDropReady" | "jump">;
-}
+/** What the drop intake needs of the island controller: the drop host without the animation's clock and layer. */
+export type DropIntakeHost = Pick<DropHost, "store" | "backend" | "alert" | "setView" | "focusChatInput" | "bot">;
 
 /** Seconds from the drop to the end of the animation's progress bar, before the duration. */
 const BAR_END_AFTER_DROP = 1.3;
@@ -55,7 +46,7 @@ export class DropIntake {
     return store.mode === "expanded" && store.view === "prompt" && !this.sequence.active;
   }
 
-  /** One file-drag event, from the back end or from the webview itself. */
+  /** One event from `onFileDrag`: in this shell, the back end's "file-drag". */
   onDragDrop(event: FileDragEvent): void {
     const { store } = this;
     const paths = pathsOf(event);

@@ -5,16 +5,12 @@
 
 import type { FileDragEvent } from "../../bridge/page-bridge";
 import type { DropFlow, DropHost } from "../island-hooks";
-import { UploadCanvas } from "../scenes/upload-canvas";
-import { UploadSequence } from "../scenes/upload-sequence";
+import { UploadCanvas } from "./upload-canvas";
+import { UploadSequence } from "./upload-sequence";
 import { DropIntake, type DropIntakeHost } from "./drop-intake";
 
-export interface DropSceneHost extends DropIntakeHost {
-  /** The page clock in ms. */
-  now(): number;
-  /** The island's upload layer, where the animation's canvas lives. */
-  readonly uploadLayer: HTMLElement;
-}
+/** What the drop intake needs, with the clock and the layer the animation draws by. */
+export type DropSceneHost = DropIntakeHost & Pick<DropHost, "now" | "uploadLayer">;
 
 export class DropScene implements DropFlow {
   readonly sequence: UploadSequence;

@@ -4,7 +4,7 @@
 // the open detail and rebuilds the card whenever the task or its data change.
 
 import "./integrations.css";
-import { dot, makeElement, svgIcon } from "../../bridge/elements";
+import { dot, makeElement, svgIcon } from "../../shared/elements";
 import { icons } from "../../icons/icons";
 import type { IntegrationStatus, IslandTask } from "../island-state";
 import { taskMark } from "../marks";

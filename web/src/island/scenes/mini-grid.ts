@@ -6,7 +6,7 @@ import { paletteTextOf, providerColor } from "../../bot/colour";
 import { canvasScale, drawBot, drawsAlike, fitCanvas } from "../../bot/draw";
 import { BotEngine } from "../../bot/engine";
 import { samePose, type BotPose } from "../../bot/shape";
-import { makeElement } from "../../bridge/elements";
+import { makeElement } from "../../shared/elements";
 import { chatProviders, isChatTask, type IslandTask } from "../island-state";
 import { DRAW_AT_ONCE, type Redraws } from "../redraw-gate";
 

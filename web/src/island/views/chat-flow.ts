@@ -2,8 +2,9 @@
 // failure comes back into the store, and the one-question-at-a-time rule. The
 // chat view hands it the input's text and supplies the few DOM hooks.
 
+import { failureText } from "../failure-text";
 import type { ViewContext } from "../view-context";
-import { DEFAULT_PARTNER, failureText, filesOf, nextEntryId, queryFor, turnsOf } from "./chat-history";
+import { DEFAULT_PARTNER, filesOf, nextEntryId, queryFor, turnsOf } from "./chat-history";
 
 export interface ChatFlowHooks {
   clearInput(): void;

@@ -1,8 +1,8 @@
 // The chat's pure rules: what a question carries to "chat_send", how the log
-// labels its replies, the input's placeholder and the text of a failure.
+// labels its replies and the input's placeholder.
 
 import type { ChatFile, ChatTurn } from "../../bridge/page-bridge";
-import { partnerColours } from "../../bridge/partner-colours";
+import { partnerColours } from "../../shared/partner-colours";
 import type { Attachment, ChatEntry } from "../island-state";
 
 /** Sent when the input is empty and files are attached. */
@@ -58,10 +58,4 @@ export function placeholderFor({ hasFiles, inputEmpty, historyEmpty, partnerName
   if (hasFiles && inputEmpty) return "Ask about the files, or press Enter for a summary…";
   if (historyEmpty) return `Ask ${partnerName}…`;
   return "Continue…";
-}
-
-/** A failure's text for the note: the error's message without a leading "Error:" and blanks. */
-export function failureText(error: unknown): string {
-  const text = error instanceof Error ? error.message : String(error);
-  return text.replace(/^Error:\s*/, "");
 }

@@ -2,7 +2,7 @@
 // bar with the partner label. Sending is the chat flow's; this module draws
 // the store and wires the input.
 
-import { makeElement, svgIcon } from "../../bridge/elements";
+import { makeElement, svgIcon } from "../../shared/elements";
 import type { Attachment, ChatEntry } from "../island-state";
 import type { IslandView, ViewContext } from "../view-context";
 import { ChatFlow } from "./chat-flow";

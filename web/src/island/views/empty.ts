@@ -1,6 +1,6 @@
 // The empty view: shown while no partner is in the task list.
 
-import { makeElement } from "../../bridge/elements";
+import { makeElement } from "../../shared/elements";
 import type { IslandView, ViewContext } from "../view-context";
 import { card, viewElement } from "./parts";
 

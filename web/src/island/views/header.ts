@@ -1,7 +1,7 @@
 // The header: three tabs on the left and the gear on the right, each showing
 // its view; the tab of the current view is drawn selected.
 
-import { makeElement, svgIcon } from "../../bridge/elements";
+import { makeElement, svgIcon } from "../../shared/elements";
 import type { ContentView, IslandView, ViewContext } from "../view-context";
 import { icons } from "../../icons/icons";
 

@@ -1,7 +1,7 @@
 // The island's header and views, built once; the controller places them and
-// shows one view at a time. The drop area and the upload progress come from
-// the drop flow's module, the overview's service cards from the builder the
-// page hands in.
+// shows one view at a time. The drop flow's two views are not among them: the
+// page adds them from island/drops. The overview's service cards come from the
+// builder the page hands in.
 
 import "./views.css";
 import type { ServiceCardBuilder } from "../service-card";

@@ -1,6 +1,6 @@
 // The note view: the text of the last failed question.
 
-import { makeElement } from "../../bridge/elements";
+import { makeElement } from "../../shared/elements";
 import type { IslandView, ViewContext } from "../view-context";
 import { card, viewElement } from "./parts";
 

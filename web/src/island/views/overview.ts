@@ -2,7 +2,7 @@
 // tasks on the right. A chat partner's card is built here; a service's card
 // comes from the integration cards' builder when one is given.
 
-import { dot, makeElement, svgIcon } from "../../bridge/elements";
+import { dot, makeElement, svgIcon } from "../../shared/elements";
 import { icons } from "../../icons/icons";
 import { chatProviders, isChatTask, type IslandTask } from "../island-state";
 import { markOf, taskMark } from "../marks";

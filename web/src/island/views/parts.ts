@@ -1,6 +1,6 @@
 // Pieces several views share: the view's own element and cards.
 
-import { makeElement } from "../../bridge/elements";
+import { makeElement } from "../../shared/elements";
 import type { ContentView } from "../view-context";
 
 /** The element a view is placed in; the controller marks the current one "on". */

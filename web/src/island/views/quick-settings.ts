@@ -1,6 +1,6 @@
 // The quick settings: the auto-close delay and the way to the settings window.
 
-import { makeElement, svgIcon } from "../../bridge/elements";
+import { makeElement, svgIcon } from "../../shared/elements";
 import type { IslandView, ViewContext } from "../view-context";
 import { icons } from "../../icons/icons";
 import { card, viewElement } from "./parts";

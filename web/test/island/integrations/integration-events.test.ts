@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { Backend, setShellPort } from "../../../src/bridge/page-bridge";
-import { IslandStore, fallbackSettings } from "../../../src/island/island-state";
+import { Backend, fallbackSettings, setShellPort } from "../../../src/bridge/page-bridge";
+import { IslandStore } from "../../../src/island/island-state";
 import { OUTCOME_MS, createIntegrations } from "../../../src/island/integrations/integration-events";
 import { secretKeyNames } from "../../../src/island/integrations/service-links";
 import { startIsland } from "../../../src/island/start-island";

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { failureText, turnsOf } from "../../../src/island/views/chat-history";
+import { turnsOf } from "../../../src/island/views/chat-history";
 
 describe("the history as sent", () => {
   it("leaves out the keys without a value", () => {
@@ -16,17 +16,5 @@ describe("the history as sent", () => {
       { role: "assistant", content: "answer", provider: "Claude" },
       { role: "assistant", content: "no provider" },
     ]);
-  });
-});
-
-describe("a failure's text", () => {
-  it.each([
-    [new Error("Error: quota reached"), "quota reached"],
-    [new Error("Error:\t  no session"), "no session"],
-    [new Error("Claude Code 대화를 시작하지 못했어요. Error: x"), "Claude Code 대화를 시작하지 못했어요. Error: x"],
-    ["Error: thrown text", "thrown text"],
-    [new Error("error: lower case stays"), "error: lower case stays"],
-  ])("of %s is %j", (error, text) => {
-    expect(failureText(error)).toBe(text);
   });
 });

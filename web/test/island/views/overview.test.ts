@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { makeElement } from "../../../src/bridge/elements";
+import { makeElement } from "../../../src/shared/elements";
 import type { ServiceCardBuilder } from "../../../src/island/service-card";
 import { buildOverview } from "../../../src/island/views/overview";
 import { hoverInk, pillColours } from "../../../src/island/views/overview-model";

@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi, type Mock } from "vitest";
-import { Backend, setShellPort } from "../../src/bridge/page-bridge";
-import { DropScene, type DropSceneHost } from "../../src/island/drops/drop-scene";
-import { IslandStore } from "../../src/island/island-state";
-import { FakeShell } from "../fake-shell";
+import { Backend, setShellPort } from "../../../src/bridge/page-bridge";
+import { DropScene, type DropSceneHost } from "../../../src/island/drops/drop-scene";
+import { IslandStore } from "../../../src/island/island-state";
+import { FakeShell } from "../../fake-shell";
 
 /** A promise the test settles by hand. */
 function deferred<T>() {

@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
-import { IslandStore } from "../../src/island/island-state";
-import { buildDropArea } from "../../src/island/views/upload";
-import { buildUploadProgress } from "../../src/island/views/uploading";
+import { IslandStore } from "../../../src/island/island-state";
+import { buildDropArea } from "../../../src/island/drops/drop-area";
+import { buildUploadProgress } from "../../../src/island/drops/upload-progress";
 
 describe("the drop area", () => {
   it("opens the picker from its whole card and turns green while a file is dragged over", () => {

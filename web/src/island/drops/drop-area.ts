@@ -2,10 +2,10 @@
 // picker, framed by a marching, breathing dashed line. While a file is
 // dragged over the island it glows green from below.
 
-import { makeElement } from "../../bridge/elements";
+import { makeElement } from "../../shared/elements";
 import type { IslandStore } from "../island-state";
-import { DROP_TAGS, DROP_TITLE } from "../scenes/upload-canvas";
-import "../drops/drops.css";
+import { DROP_TAGS, DROP_TITLE } from "./upload-canvas";
+import "./drops.css";
 
 const SVG_NS = "http://www.w3.org/2000/svg";
 

@@ -4,9 +4,9 @@ import {
   UploadCanvas,
   drawUploadFrame,
   type UploadContext,
-} from "../../src/island/scenes/upload-canvas";
-import { UploadSequence } from "../../src/island/scenes/upload-sequence";
-import type { UploadFrame } from "../../src/island/scenes/upload-frame";
+} from "../../../src/island/drops/upload-canvas";
+import { UploadSequence } from "../../../src/island/drops/upload-sequence";
+import type { UploadFrame } from "../../../src/island/drops/upload-frame";
 
 interface Call {
   op: string;

@@ -1,11 +1,11 @@
 // The upload progress view ("uploading"): the upload label and percentage
 // above a green progress bar, from the store's upload label and progress.
 
-import { makeElement } from "../../bridge/elements";
+import { makeElement } from "../../shared/elements";
 import type { IslandStore } from "../island-state";
-import { percentText } from "../scenes/upload-canvas";
-import { card } from "./parts";
-import "../drops/drops.css";
+import { percentText } from "./upload-canvas";
+import { card } from "../views/parts";
+import "./drops.css";
 
 /** The bar's full width (px). */
 export const UPLOAD_TRACK_WIDTH = 526;

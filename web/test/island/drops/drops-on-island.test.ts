@@ -2,15 +2,15 @@
 // shell and a fake clock: what holds the island open, and what a question
 // sent while a copy is out carries.
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { IslandController } from "../../src/island/controller";
-import { createDropFlow } from "../../src/island/drops/drop-scene";
-import { integrationCard } from "../../src/island/integrations/integration-cards";
-import type { IslandStore } from "../../src/island/island-state";
-import { buildViews } from "../../src/island/views";
-import { FakeShell } from "../fake-shell";
-import { stubCanvas } from "./fake-canvas";
-import type { FakeClock } from "./fake-clock";
-import { startTestIsland } from "./start-test-island";
+import type { IslandController } from "../../../src/island/controller";
+import { createDropFlow } from "../../../src/island/drops";
+import { integrationCard } from "../../../src/island/integrations/integration-cards";
+import type { IslandStore } from "../../../src/island/island-state";
+import { buildViews } from "../../../src/island/views";
+import { FakeShell } from "../../fake-shell";
+import { stubCanvas } from "../fake-canvas";
+import type { FakeClock } from "../fake-clock";
+import { startTestIsland } from "../start-test-island";
 
 let shell: FakeShell;
 let clock: FakeClock;

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { FollowSpring, UploadSequence } from "../../src/island/scenes/upload-sequence";
-import { progressCurve } from "../../src/island/scenes/upload-timeline";
+import { FollowSpring, UploadSequence } from "../../../src/island/drops/upload-sequence";
+import { progressCurve } from "../../../src/island/drops/upload-timeline";
 
 /** A wall clock the test moves by hand. */
 function fakeClock() {

@@ -1,7 +1,7 @@
 // The chat partners' own colours, the one table every page takes them from: a
 // partner's bot tint, and the colour of its task, mark and chat replies.
 
-import type { Provider } from "./page-bridge";
+import type { Provider } from "../bridge/page-bridge";
 
 export const partnerColours: Readonly<Record<Provider, string>> = {
   claude: "#D97757",

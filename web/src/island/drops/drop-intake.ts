@@ -9,7 +9,7 @@ import type { DropHost } from "../island-hooks";
 import type { Attachment, IslandStore } from "../island-state";
 import type { UploadSequence } from "./upload-sequence";
 
-/** What the drop intake needs of the island controller: the drop host without the animation's clock and layer. */
+/** What the drop intake needs of the island controller: its part of the drop host. */
 export type DropIntakeHost = Pick<DropHost, "store" | "backend" | "alert" | "setView" | "focusChatInput" | "bot">;
 
 /** Seconds from the drop to the end of the animation's progress bar, before the duration. */

@@ -9,7 +9,7 @@ import { UploadCanvas } from "./upload-canvas";
 import { UploadSequence } from "./upload-sequence";
 import { DropIntake, type DropIntakeHost } from "./drop-intake";
 
-/** What the drop intake needs, with the clock and the layer the animation draws by. */
+/** The intake's part of the drop host, with the clock and the layer the animation draws by. */
 export type DropSceneHost = DropIntakeHost & Pick<DropHost, "now" | "uploadLayer">;
 
 export class DropScene implements DropFlow {

@@ -234,7 +234,7 @@ bool WindowShapes::nativeEventFilter(const QByteArray& type, void* message, qint
     }
     // The window itself moved, was restacked or shown: its catcher follows.
     for (auto& [label, kept] : kept_) {
-      if (kept.window && kept.catcher && kept.window->winId() == window) {
+      if (kept.window && kept.catcher && told == window && kept.window->winId() == window) {
         QTimer::singleShot(0, qGuiApp, [this, name = label] {
           const auto found = kept_.find(name);
           if (found == kept_.end()) return;

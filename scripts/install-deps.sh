@@ -13,7 +13,7 @@ packages=(
   libx11-dev libxext-dev libxfixes-dev libgl-dev libgl1-mesa-dri libglx-mesa0
   g++-mingw-w64-x86-64 mingw-w64-x86-64-dev wine64
   gnome-keyring libsecret-tools dbus dbus-x11
-  xvfb xauth xdotool x11-utils procps xterm imagemagick picom
+  xvfb xauth xdotool x11-utils procps xterm imagemagick picom weston xwayland xfwm4
   fonts-noto-cjk
 )
 # The machine's own Node.js (with npm) is used when there is one.

@@ -21,6 +21,14 @@ Status check_window_system();
 // name; one log line says so. Before the application object exists.
 void prefer_xwayland();
 Status set_skip_taskbar(QWindow& window);
+// Asks compositing managers to draw no shadow around the window: without it
+// one outlines the whole window, its clear parts included. Before mapping.
+Status set_no_shadow(QWindow& window);
+// Whether a window manager runs that lists no "above" state, as weston's
+// XWayland manager, which also places windows where it likes: a window that
+// must stay above and where it is put bypasses such a manager. After the
+// application object exists.
+bool window_manager_lacks_above();
 
 // The pointer and its left button on a connection of its own, so that any
 // thread may ask; one caller at a time.

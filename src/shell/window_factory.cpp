@@ -12,6 +12,7 @@
 #include "core/desktop/capabilities.h"
 #include "core/desktop/identity.h"
 #include "core/system/folders.h"
+#include "core/system/log.h"
 #include "shell/drag_reporter.h"
 #include "shell/native_window.h"
 #include "shell/page_bridge.h"
@@ -135,7 +136,15 @@ std::unique_ptr<WebWindow> WindowFactory::configured_window(const WindowConfig& 
   Qt::WindowFlags flags = Qt::Window;
   if (!config.decorations) flags |= Qt::FramelessWindowHint;
   if (!config.shadow) flags |= Qt::NoDropShadowWindowHint;
-  if (config.always_on_top) flags |= Qt::WindowStaysOnTopHint;
+  if (config.always_on_top) {
+    flags |= Qt::WindowStaysOnTopHint;
+    // Such a manager would put the window where it likes, under the others.
+    if (window_manager_lacks_above()) {
+      flags |= Qt::X11BypassWindowManagerHint;
+      write_log("display: the window manager keeps no window above others; the " +
+                std::string(config.label) + " window places itself");
+    }
+  }
   if (config.skip_taskbar) flags |= Qt::Tool;
   if (!config.focus_on_create) flags |= Qt::WindowDoesNotAcceptFocus;
   window->setWindowFlags(flags);
@@ -153,6 +162,7 @@ std::unique_ptr<WebWindow> WindowFactory::configured_window(const WindowConfig& 
   }
   window->winId();
   if (config.skip_taskbar) (void)set_skip_taskbar(*window->windowHandle());
+  if (!config.shadow) (void)set_no_shadow(*window->windowHandle());
   if (config.file_drops) new DragReporter(window->view(), drops);
   return window;
 }

@@ -18,7 +18,8 @@ namespace orvane {
 // window's clear parts show black), and again whenever a manager starts or
 // stops. A window takes input only inside what it shows, so while it is cut
 // to its visible shape an invisible window just below it takes the rest of
-// its input shape, and follows it. Main thread.
+// its input shape, and follows it, also when a window manager restacks its
+// frames. Main thread.
 class WindowShapes final : public QAbstractNativeEventFilter {
  public:
   // After the application object exists.
@@ -38,14 +39,17 @@ class WindowShapes final : public QAbstractNativeEventFilter {
     QPointer<QWindow> window;
     WindowShape shape;
     unsigned long catcher = 0;  // the input-only window below it, once made
+    bool catcher_shown = false;
   };
   void apply(Kept& kept);
   void place_catcher(Kept& kept);
+  void keep_catchers_below();
   void follow_compositing();
 
   bool available_ = false;
   bool compositing_ = false;
   int selection_event_ = -1;  // the XFixes selection-owner event, or none
+  bool restack_pending_ = false;
   std::map<std::string, Kept, std::less<>> kept_;
 };
 

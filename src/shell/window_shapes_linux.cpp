@@ -52,6 +52,46 @@ void set_kind(::Display* display, ::Window id, int kind,
                           ShapeSet, YXBanded);
 }
 
+// The window's top-level ancestor: its frame where a window manager framed it.
+::Window top_level(::Display* display, ::Window id) {
+  ::Window top = id;
+  for (;;) {
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, top, &root, &parent, &children, &count)) break;
+    if (children) XFree(children);
+    if (parent == root || parent == 0) break;
+    top = parent;
+  }
+  return top;
+}
+
+// Whether the lower window lies right below the upper one among the root's
+// children.
+bool right_below(::Display* display, ::Window lower, ::Window upper) {
+  ::Window root = 0, parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+    return false;
+  bool found = false;
+  // Bottom first.
+  for (unsigned int i = 0; i + 1 < count; ++i) {
+    if (children[i] == lower) {
+      found = children[i + 1] == upper;
+      break;
+    }
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+void stack_below(::Display* display, ::Window catcher, ::Window top) {
+  XWindowChanges changes{};
+  changes.sibling = top;
+  changes.stack_mode = Below;
+  XConfigureWindow(display, catcher, CWSibling | CWStackMode, &changes);
+}
+
 }  // namespace
 
 WindowShapes::WindowShapes() {
@@ -109,6 +149,7 @@ void WindowShapes::place_catcher(Kept& kept) {
                       kept.shape.input->size() == 1 && kept.window->isVisible();
   if (!needed) {
     if (kept.catcher) XUnmapWindow(display, kept.catcher);
+    kept.catcher_shown = false;
     return;
   }
   const ShapeRect& zone = kept.shape.input->front();
@@ -130,27 +171,28 @@ void WindowShapes::place_catcher(Kept& kept) {
     XWindowAttributes current{};
     XGetWindowAttributes(display, id, &current);
     XSelectInput(display, id, current.your_event_mask | StructureNotifyMask);
+    // A window manager restacking its frames may slip another window in
+    // between: the root's children tell (Qt's own selection kept).
+    XGetWindowAttributes(display, DefaultRootWindow(display), &current);
+    XSelectInput(display, DefaultRootWindow(display),
+                 current.your_event_mask | SubstructureNotifyMask);
   }
+  XMoveResizeWindow(display, kept.catcher, root_x, root_y, width, height);
   // Right below the window, or its frame where a window manager framed it.
-  ::Window top = id;
-  for (;;) {
-    ::Window root = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(display, top, &root, &parent, &children, &count)) break;
-    if (children) XFree(children);
-    if (parent == root || parent == 0) break;
-    top = parent;
-  }
-  XWindowChanges changes{};
-  changes.x = root_x;
-  changes.y = root_y;
-  changes.width = static_cast<int>(width);
-  changes.height = static_cast<int>(height);
-  changes.sibling = top;
-  changes.stack_mode = Below;
-  XConfigureWindow(display, kept.catcher, CWX | CWY | CWWidth | CWHeight | CWSibling | CWStackMode,
-                   &changes);
+  stack_below(display, kept.catcher, top_level(display, id));
   XMapWindow(display, kept.catcher);
+  kept.catcher_shown = true;
+}
+
+void WindowShapes::keep_catchers_below() {
+  ::Display* display = qt_x11_display();
+  if (!display) return;
+  for (auto& [label, kept] : kept_) {
+    if (!kept.window || !kept.catcher_shown) continue;
+    const ::Window top = top_level(display, static_cast<::Window>(kept.window->winId()));
+    if (!right_below(display, kept.catcher, top)) stack_below(display, kept.catcher, top);
+  }
+  XFlush(display);
 }
 
 void WindowShapes::follow_compositing() {
@@ -173,11 +215,26 @@ bool WindowShapes::nativeEventFilter(const QByteArray& type, void* message, qint
   if (selection_event_ >= 0 && event_type == selection_event_) {
     QTimer::singleShot(0, qGuiApp, [this] { follow_compositing(); });
   } else if (event_type == ConfigureNotify || event_type == MapNotify) {
-    // The window moved, was restacked or shown: its catcher follows.
-    std::uint32_t window = 0;
-    std::memcpy(&window, bytes + 8, sizeof window);  // after the type, sequence and event
+    // After the type and sequence: the window told, then the one concerned.
+    std::uint32_t told = 0, window = 0;
+    std::memcpy(&told, bytes + 4, sizeof told);
+    std::memcpy(&window, bytes + 8, sizeof window);
+    ::Display* display = qt_x11_display();
+    const bool catcher = std::any_of(kept_.begin(), kept_.end(), [window](const auto& entry) {
+      return entry.second.catcher == window;
+    });
+    if (display && told == DefaultRootWindow(display) && !catcher && !restack_pending_) {
+      // Some top-level window moved or was restacked: once the queue is read,
+      // each catcher goes back right below its window if it is no longer.
+      restack_pending_ = true;
+      QTimer::singleShot(0, qGuiApp, [this] {
+        restack_pending_ = false;
+        keep_catchers_below();
+      });
+    }
+    // The window itself moved, was restacked or shown: its catcher follows.
     for (auto& [label, kept] : kept_) {
-      if (kept.window && kept.catcher && kept.window->winId() == window) {
+      if (kept.window && kept.catcher && told == window && kept.window->winId() == window) {
         QTimer::singleShot(0, qGuiApp, [this, name = label] {
           const auto found = kept_.find(name);
           if (found == kept_.end()) return;

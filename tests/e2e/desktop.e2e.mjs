@@ -29,7 +29,7 @@ after(async () => {
   for (const session of sessions) await session.close();
 });
 
-async function startIsland({ compositor }) {
+async function startIsland({ compositor, shadow = false, windowManager = null }) {
   const session = await startSession();
   sessions.push(session);
   const folder = join(session.folders.roaming, "Orvane");
@@ -47,9 +47,15 @@ async function startIsland({ compositor }) {
       setupDone: true,
     }),
   );
+  if (windowManager) {
+    session.start(...windowManager);
+    await waitFor(async () => /_NET_SUPPORTING_WM_CHECK\(WINDOW\)/.test(await session.x("xprop", "-root")), {
+      what: "the window manager running",
+    });
+  }
   let picom = null;
   if (compositor) {
-    picom = session.start("picom", "--backend", "xrender", "--config", "/dev/null");
+    picom = session.start("picom", "--backend", "xrender", "--config", "/dev/null", ...(shadow ? ["--shadow"] : []));
     // Its selection window appears once it owns the compositing selection.
     await waitFor(async () => /"picom"|"xcompmgr"/i.test(await session.x("xwininfo", "-root", "-tree")), {
       what: "picom running",
@@ -227,6 +233,62 @@ describe("with picom", () => {
     // has drawn the screen without the manager.
     await s.session.x("xdotool", "mousemove", "100", "901");
     assertPillOverBelow(await rootShot(s.session, "desktop-pill-after-picom"), "after picom");
+  });
+});
+
+describe("with picom drawing shadows", () => {
+  test("no shadow edge around the island window's clear parts", async () => {
+    const s = await startIsland({ compositor: true, shadow: true });
+    await waitForPill(s.island);
+    assert.match(await s.session.x("xprop", "-id", s.islandId, "_COMPTON_SHADOW"), /= 0$/m);
+    const pixel = await rootShot(s.session, "desktop-pill-picom-shadows");
+    // A shadow reaches a few pixels past the window's right and bottom edges
+    // (and further past its left and top, off the screen here).
+    const right = ORIGIN.x + 720;
+    for (const [x, y] of [[right + 3, 100], [960, 323], [right + 3, 323], [ORIGIN.x - 3, 100]]) {
+      const shown = pixel(x, y);
+      assert.ok(shown.every((v, i) => Math.abs(v - BELOW[i]) <= 6), `(${x}, ${y}) shows ${shown}, a shadow's edge`);
+    }
+  });
+});
+
+describe("under xfwm4 without its compositor", () => {
+  test("a click in the hover margin beside the pill stays with the island after a window is mapped below it", async () => {
+    const s = await startIsland({ compositor: false, windowManager: ["xfwm4", "--compositor=off"] });
+    const { session, island, islandId } = s;
+    await waitForPill(island);
+    // In the hover margin left of the pill, below the top of a window's frame.
+    const left = ORIGIN.x + PILL.x;
+    const inMargin = [left - 5, PILL.height + 8];
+    await island.evaluate(recordEvents(["cursor"]));
+    await session.x("xdotool", "mousemove", String(inMargin[0]), String(inMargin[1]));
+    await waitFor(
+      () => island.evaluate(`window.__events.cursor.map((p) => JSON.parse(p)).some((c) => c.x === ${PILL.x - 5})`),
+      { what: '"cursor" in the hover zone' },
+    );
+    // The manager stacks a new window right below the island, which stays above.
+    const below = session.start("stdbuf", "-oL", "xev", "-name", "click-below", "-geometry", "720x400+600+0",
+      "-event", "button");
+    const frameOf = async (id) => /Parent window id: (0x[0-9a-f]+)/.exec(await session.x("xwininfo", "-tree", "-id", id))[1];
+    const islandFrame = await frameOf(islandId);
+    await waitFor(async () => {
+      const belowId = (await session.x("xdotool", "search", "--onlyvisible", "--name", "^click-below$")).split("\n")[0];
+      if (!belowId) return false;
+      const belowFrame = Number(await frameOf(belowId));
+      // Topmost first: the island's frame, the window catching the margin's clicks, then the new one.
+      const order = [...(await session.x("xwininfo", "-root", "-children")).matchAll(/^\s+(0x[0-9a-f]+).*\s\d+x\d+\+(-?\d+)\+/gm)];
+      const at = order.findIndex((m) => Number(m[1]) === Number(islandFrame));
+      const next = order[at + 1];
+      const catcher = next && Number(next[2]) === left - 14;
+      return at >= 0 && catcher && order.findIndex((m) => Number(m[1]) === belowFrame) > at + 1;
+    }, { what: "the click catcher right below the island, above the new window" });
+    await session.x("xdotool", "click", "1");
+    // Then a click on the new window outside the island's margin: the first
+    // one, had it reached the window, comes before it.
+    await session.x("xdotool", "mousemove", "700", "300", "click", "1");
+    await waitFor(() => /root:\(700,300\)/.test(below.output()), { what: "the click on the new window" });
+    assert.doesNotMatch(below.output(), new RegExp(`root:\\(${inMargin[0]},${inMargin[1]}\\)`));
+    await below.kill("SIGTERM");
   });
 });
 

@@ -8,6 +8,7 @@
 //   await island.evaluate("document.title");       // runs in the page, awaits promises, returns the value
 //   await session.x("xwininfo", "-root", "-tree"); // X tools on the session's display
 //   const shot = await session.grab("name", id);   // build/e2e-shots/name.png of what X shows; shot.at(x, y)
+//   await startSession({ weston: true });          // weston's XWayland in place of Xvfb; session.westonShot(name)
 //   const xev = session.start("xev");              // a long-running X client; xev.output() so far
 //   const problems = await island.watchProblems(); // console errors and uncaught exceptions from now on
 //   await island.evaluate(bridgeCall("call", "boot", "{}"));     // {ok, text} of one raw bridge call
@@ -22,7 +23,16 @@
 // Run with `node --experimental-websocket --test tests/e2e/<file>.e2e.mjs`
 // (Node 20 has WebSocket behind that flag); ORVANE_PROGRAM names the program.
 import { spawn, execFile } from "node:child_process";
-import { mkdtempSync, mkdirSync, readFileSync, rmSync, existsSync, writeFileSync } from "node:fs";
+import {
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  readdirSync,
+  readFileSync,
+  renameSync,
+  rmSync,
+  writeFileSync,
+} from "node:fs";
 import { createServer, createConnection } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -296,6 +306,17 @@ class RunningProgram {
   }
 }
 
+/** The pixels of a picture: { width, height, at(x, y) } with at() giving [r, g, b]. */
+async function pixelsOf(file, what) {
+  const { stdout } = await run("convert", [file, "ppm:-"], { encoding: "buffer", maxBuffer: 64 << 20 });
+  // P6, width, height and the largest value, each followed by one blank.
+  const header = /^P6\s+(\d+)\s+(\d+)\s+255\s/.exec(stdout.subarray(0, 64).toString("latin1"));
+  if (!header) throw new Error(`not a PPM picture of ${what}`);
+  const [head, width, height] = [header[0].length, Number(header[1]), Number(header[2])];
+  const at = (x, y) => [...stdout.subarray(head + (y * width + x) * 3, head + (y * width + x) * 3 + 3)];
+  return { width, height, at };
+}
+
 class Session {
   constructor(root) {
     this.root = root;
@@ -319,6 +340,29 @@ class Session {
     this.processes.push(xvfb);
     xvfb.stdio[3].setEncoding("utf8");
     const number = await readLine(xvfb.stdio[3]);
+    this.env.DISPLAY = `:${number}`;
+  }
+
+  /**
+   * Weston on its headless back end (drawn by the CPU, so that it can be
+   * photographed) with XWayland, in place of Xvfb; no panel of its own.
+   */
+  async startWeston() {
+    const config = join(this.root, "weston.ini");
+    writeFileSync(config, "[core]\nidle-time=0\n[shell]\npanel-position=none\n");
+    const log = join(this.root, "weston.log");
+    this.env.WAYLAND_DISPLAY = "orvane-wayland";
+    const weston = spawn(
+      "weston",
+      ["--backend=headless-backend.so", "--use-pixman", "--xwayland", "--debug", "--width=1920",
+        "--height=1080", `--socket=${this.env.WAYLAND_DISPLAY}`, `--config=${config}`, `--log=${log}`],
+      { env: { PATH: process.env.PATH, XDG_RUNTIME_DIR: join(this.root, "run") }, stdio: "ignore", detached: true },
+    );
+    this.processes.push(weston);
+    const number = await waitFor(() => {
+      if (weston.exitCode !== null) throw new Error(`weston ended: ${readFileSync(log, "utf8")}`);
+      return existsSync(log) && /xserver listening on display :(\d+)/.exec(readFileSync(log, "utf8"))?.[1];
+    }, { what: "weston's X display" });
     this.env.DISPLAY = `:${number}`;
   }
 
@@ -439,13 +483,21 @@ class Session {
     mkdirSync(SHOTS, { recursive: true });
     const file = join(SHOTS, `${name}.png`);
     await run("import", ["-window", window, file], { env: this.environment() });
-    const { stdout } = await run("convert", [file, "ppm:-"], { encoding: "buffer", maxBuffer: 64 << 20 });
-    // P6, width, height and the largest value, each followed by one blank.
-    const header = /^P6\s+(\d+)\s+(\d+)\s+255\s/.exec(stdout.subarray(0, 64).toString("latin1"));
-    if (!header) throw new Error(`not a PPM picture of ${window}`);
-    const [head, width, height] = [header[0].length, Number(header[1]), Number(header[2])];
-    const at = (x, y) => [...stdout.subarray(head + (y * width + x) * 3, head + (y * width + x) * 3 + 3)];
-    return { width, height, at };
+    return pixelsOf(file, window);
+  }
+
+  /**
+   * What weston shows (XWayland's root holds no picture of it), saved and
+   * read as grab() does.
+   */
+  async westonShot(name) {
+    const folder = mkdtempSync(join(this.root, "shot-"));
+    await run("weston-screenshooter", [], { env: this.environment(), cwd: folder });
+    const [taken] = readdirSync(folder);
+    mkdirSync(SHOTS, { recursive: true });
+    const file = join(SHOTS, `${name}.png`);
+    renameSync(join(folder, taken), file);
+    return pixelsOf(file, "weston's output");
   }
 
   /** Runs an X tool on the session's display; gives its output. */
@@ -466,15 +518,18 @@ class Session {
   }
 }
 
-/** A fresh display, D-Bus session, keyring and set of data folders. */
-export async function startSession() {
+/**
+ * A fresh display (Xvfb, or with { weston: true } weston's XWayland), D-Bus
+ * session, keyring and set of data folders.
+ */
+export async function startSession({ weston = false } = {}) {
   const root = mkdtempSync(join(tmpdir(), "orvane-e2e-"));
   const session = new Session(root);
   for (const folder of ["roaming", "local", "home", "tmp", "run", "config", "data", "cache"]) {
     mkdirSync(join(root, folder), { recursive: true, mode: 0o700 });
   }
   try {
-    await session.startDisplay();
+    await (weston ? session.startWeston() : session.startDisplay());
     await session.startBus();
   } catch (error) {
     await session.close();

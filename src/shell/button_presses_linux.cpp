@@ -1,8 +1,7 @@
-#include "shell/button_presses.h"
-
 #include <vector>
 
 #include "core/system/log.h"
+#include "shell/button_presses.h"
 
 // Xlib last: its macros clash with our own names.
 #include <X11/Xlib.h>
@@ -71,7 +70,8 @@ struct ButtonPresses::Connection {
       if (cookie->type != GenericEvent || cookie->extension != opcode) continue;
       if (!XGetEventData(display, cookie)) continue;
       if (cookie->evtype == XI_RawButtonPress) {
-        buttons.push_back(static_cast<unsigned int>(static_cast<XIRawEvent*>(cookie->data)->detail));
+        buttons.push_back(
+            static_cast<unsigned int>(static_cast<XIRawEvent*>(cookie->data)->detail));
       }
       XFreeEventData(display, cookie);
     }
@@ -91,7 +91,8 @@ std::optional<std::uint64_t> ButtonPresses::left_presses() {
     if (!connection_->select_raw_presses()) {
       connection_.reset();
       unavailable_ = true;
-      write_log_str("pointer: the X server reports no raw button presses; short clicks may be missed");
+      write_log_str(
+          "pointer: the X server reports no raw button presses; short clicks may be missed");
       return std::nullopt;
     }
   }

@@ -10,7 +10,7 @@ packages=(
   libsecret-1-dev libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-webengine-dev qt6-webchannel-dev qt6-tools-dev-tools
   libqt6svg6 qt6-image-formats-plugins librsvg2-bin icoutils
-  libx11-dev libxext-dev libxfixes-dev libgl-dev libgl1-mesa-dri libglx-mesa0
+  libx11-dev libxext-dev libxfixes-dev libxi-dev libgl-dev libgl1-mesa-dri libglx-mesa0
   g++-mingw-w64-x86-64 mingw-w64-x86-64-dev wine64
   gnome-keyring libsecret-tools dbus dbus-x11
   xvfb xauth xdotool x11-utils procps xterm imagemagick picom weston xwayland xfwm4

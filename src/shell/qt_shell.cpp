@@ -128,7 +128,13 @@ std::optional<PointerPosition> QtShell::cursor_position() { return pointer_.posi
 
 bool QtShell::left_button_down() { return pointer_.left_button_down(); }
 
-std::optional<PointerState> QtShell::pointer_state() { return pointer_.state(); }
+std::optional<PointerState> QtShell::pointer_state() {
+  auto state = pointer_.state();
+  // The presses are read after the button: a press the reply shows down has
+  // reached the other connection by then.
+  if (state) state->left_presses = presses_.left_presses();
+  return state;
+}
 
 bool QtShell::has_window(std::string_view label) {
   if (!on_main_thread()) return geometry_.find(label).has_value();

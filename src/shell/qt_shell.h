@@ -15,6 +15,7 @@
 #include "core/island/drop_target.h"
 #include "core/ports/command_bridge.h"
 #include "core/ports/shell.h"
+#include "shell/button_presses.h"
 #include "shell/displays.h"
 #include "shell/main_poster.h"
 #include "shell/native_window.h"
@@ -95,6 +96,7 @@ class QtShell final : public Shell {
 
   MainPoster poster_;
   PointerReader pointer_;
+  ButtonPresses presses_;
   QIcon icon_;
   DropTarget drop_target_{*this};
   QThread* main_thread_ = QThread::currentThread();

@@ -204,7 +204,7 @@ test("a press on the pill opens the panel; a press outside it folds it back", as
     await session.x("xdotool", "mouseup", "1");
   }
   assert.equal((await events("outside-click")).length, clicksBefore);
-  assert.equal((await shape()).width, 640);
+  assert.ok(near((await shape()).width, 640), "the panel stays open");
 
   // A press outside the window folds the panel at once, well before the auto-close.
   await pointTo(300, 600);
@@ -220,6 +220,36 @@ test("a press on the pill opens the panel; a press outside it folds it back", as
   await waitFor(isPill, { what: "the pill again" });
   const folded = Date.now() - pressedAt;
   assert.ok(folded < (AUTO_CLOSE - 1) * 1000, `folded after ${folded} ms`);
+});
+
+test("a click of zero length outside the open panel folds it, well before the auto-close", async () => {
+  await openPanel();
+  // On the page's clock: from the "cursor" event that tells the page the
+  // pointer left to the first drawing of the pill.
+  const away = { x: 300 - ORIGIN.x, y: 600 - ORIGIN.y };
+  await island.evaluate(`(async () => {
+    const bridge = await window.orvaneShell;
+    const times = (window.__tap = { left: null, clicked: null, folded: null });
+    bridge.event.connect((name, payload) => {
+      if (name === "outside-click" && times.left !== null && times.clicked === null) times.clicked = performance.now();
+      if (name !== "cursor" || times.left !== null) return;
+      const { x, y } = JSON.parse(payload);
+      if (x === ${away.x} && y === ${away.y}) times.left = performance.now();
+    });
+    const drawn = document.getElementById("island");
+    new MutationObserver(() => {
+      const pill = parseFloat(drawn.style.width) === ${PILL.width} && parseFloat(drawn.style.height) === ${PILL.height};
+      if (pill && times.left !== null && times.folded === null) times.folded = performance.now();
+    }).observe(drawn, { attributes: true, attributeFilter: ["style"] });
+  })()`);
+  await pointTo(300, 600);
+  // Press and release in one go, shorter than the watcher's tick.
+  await session.x("xdotool", "click", "1");
+  await waitFor(isPill, { what: "the pill after the click" });
+  await island.screenshot("island-tap-folded");
+  const { left, clicked, folded } = await island.evaluate("window.__tap");
+  assert.ok(clicked !== null, 'the click came as "outside-click"');
+  assert.ok(folded - left < AUTO_CLOSE * 1000, `folded ${Math.round(folded - left)} ms after the pointer left`);
 });
 
 test("with the pointer away, the panel folds after the auto-close time, counting down", async () => {

@@ -51,6 +51,8 @@ class FakeShell : public Shell {
   bool displays_fail = false;
   std::optional<PointerPosition> pointer;
   bool button_down = false;
+  // Whether pointer_state counts the presses, as the X shell does.
+  bool counts_presses = true;
   // A window system that routes the pointer by window shapes (X11).
   bool window_shapes = false;
   // Reads of the pointer or the button (one query each).
@@ -132,7 +134,20 @@ class FakeShell : public Shell {
     std::lock_guard guard(lock_);
     ++pointer_queries;
     if (!pointer) return std::nullopt;
-    return PointerState{*pointer, button_down};
+    // A button found newly down is a press the count already holds.
+    if (button_down && !reported_down_ && presses_ == reported_presses_) ++presses_;
+    reported_down_ = button_down;
+    reported_presses_ = presses_;
+    PointerState state{*pointer, button_down};
+    if (counts_presses) state.left_presses = presses_;
+    return state;
+  }
+  // A press and its release between two reads: the count grows, the button
+  // is up again.
+  void click() {
+    std::lock_guard guard(lock_);
+    ++presses_;
+    button_down = false;
   }
   bool has_window(std::string_view label) override {
     std::lock_guard guard(lock_);
@@ -290,6 +305,10 @@ class FakeShell : public Shell {
   }
 
   std::mutex lock_;
+  // The presses so far, and the button and count at the last read.
+  std::uint64_t presses_ = 0;
+  bool reported_down_ = false;
+  std::uint64_t reported_presses_ = 0;
   const std::thread::id main_thread_ = std::this_thread::get_id();
 };
 

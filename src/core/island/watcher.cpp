@@ -121,6 +121,16 @@ std::optional<WindowView> island_window(Shell& shell) {
   return view;
 }
 
+// A press since the last click test. Where the shell counts presses, the
+// count says it, so that a tap shorter than a tick is not lost; the sampled
+// button alone sees only the presses still held when a tick reads it.
+bool pressed_since_last_test(const WatcherState& state, const PointerState& pointer) {
+  if (pointer.left_presses && state.presses_at_click_test) {
+    return *pointer.left_presses != *state.presses_at_click_test;
+  }
+  return pointer.left_button && !state.button_at_click_test;
+}
+
 void watch_window(const IslandWatch& watch, WatcherState& state) {
   Shell& shell = watch.shell;
   IslandControl& control = watch.control;
@@ -140,15 +150,17 @@ void watch_window(const IslandWatch& watch, WatcherState& state) {
   const double x = (pointer->position.x - window->position.x) / scale;
   const double y = (pointer->position.y - window->position.y) / scale;
 
-  // Outside click: only on the press edge, and never while collapsed.
+  // Outside click: once for the presses since the last test, never while
+  // collapsed.
   const bool down_at_click = pointer->left_button;
-  if (down_at_click && !state.button_at_click_test && !control.collapsed.load()) {
+  if (pressed_since_last_test(state, *pointer) && !control.collapsed.load()) {
     const IslandRect rect = island_rect(control);
     if (rect.width > 0 && !inside(rect, x, y, 0.0)) {
       (void)shell.emit(EventTarget::all_windows(), "outside-click", "null");
     }
   }
   state.button_at_click_test = down_at_click;
+  state.presses_at_click_test = pointer->left_presses;
 
   if (std::abs(x - state.last.x) < 1.0 && std::abs(y - state.last.y) < 1.0) return;
 

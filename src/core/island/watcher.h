@@ -61,16 +61,20 @@ struct WatcherState {
   PointerPosition last{FAR_AWAY, FAR_AWAY};
   std::optional<RememberedDisplay> display;
   bool button_at_click_test = false;
+  // The shell's press count at the last click test, where it keeps one.
+  std::optional<std::uint64_t> presses_at_click_test;
   bool button_at_movement = false;
   std::optional<TickInputs> inputs;  // of the last tick that read the window
 
   // Watching (re)starts: the first display check comes 30 ticks later and the
   // first tick that reads the window counts as a movement. The display and
-  // the button memories survive a pause.
+  // the button memories survive a pause; the presses made during it were no
+  // clicks beside the open island, so the count is taken afresh.
   void resume() {
     ticks = 0;
     last = {FAR_AWAY, FAR_AWAY};
     inputs.reset();
+    presses_at_click_test.reset();
   }
 };
 

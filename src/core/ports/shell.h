@@ -55,6 +55,12 @@ struct PointerPosition {
 struct PointerState {
   PointerPosition position;
   bool left_button = false;
+  // Left-button presses the window system has reported so far, where it
+  // reports each one: a count that only grows, so that a press released
+  // between two reads still shows. None where only the sampled button is
+  // known. A read that shows the button newly down has a count that
+  // includes that press.
+  std::optional<std::uint64_t> left_presses = std::nullopt;
   bool operator==(const PointerState&) const = default;
 };
 
@@ -159,7 +165,8 @@ class Shell {
   // The pointer in physical screen pixels, and the left button. Any thread.
   virtual std::optional<PointerPosition> cursor_position() = 0;
   virtual bool left_button_down() = 0;
-  // Both in one query where the window system allows it. Any thread.
+  // Both in one query where the window system allows it, with the count of
+  // presses where it keeps one. Any thread.
   virtual std::optional<PointerState> pointer_state() {
     const auto position = cursor_position();
     if (!position) return std::nullopt;

@@ -295,6 +295,54 @@ TEST_F(Watcher, PressAndMoveSendsOneOutsideClickAndPostsOneRegistration) {
   EXPECT_EQ(registrations, 2);
 }
 
+// A tap, pressed and released between two ticks, is seen by the press count
+// alone: where the shell keeps one, a tap outside the open island is an
+// outside click like a held press; the sampled button never sees it.
+TEST_F(Watcher, ATapBetweenTwoTicksCountsWhereTheShellCountsPresses) {
+  const struct {
+    const char* name;
+    bool counts;
+    double x, y;
+    int taps;
+    bool collapsed;
+    std::size_t expected;
+  } cases[] = {
+      {"outside", true, 500, 300, 1, false, 1},
+      {"two taps in one tick", true, 500, 300, 2, false, 1},
+      {"on the island", true, 150, 30, 1, false, 0},
+      {"collapsed", true, 500, 300, 1, true, 0},
+      {"sampled button only", false, 500, 300, 1, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    state = {};
+    forget_events();
+    shell.counts_presses = c.counts;
+    control.collapsed = c.collapsed;
+    point_at(c.x, c.y);
+    tick();
+    for (int i = 0; i < c.taps; ++i) shell.click();
+    tick(2);
+    EXPECT_EQ(count("outside-click"), c.expected);
+  }
+}
+
+// Taps made while the watcher waited were no clicks beside the open island.
+TEST_F(Watcher, TapsDuringAPauseAreNoOutsideClicks) {
+  tick();
+  set_island_active(control, false);
+  EXPECT_EQ(watch_island_tick(watch, state, sleeper), TickResult::Paused);
+  shell.click();
+  shell.click();
+  set_island_active(control, true);
+  state.resume();
+  tick(2);
+  EXPECT_EQ(count("outside-click"), 0u);
+  shell.click();
+  tick();
+  EXPECT_EQ(count("outside-click"), 1u);
+}
+
 TEST_F(Watcher, NoRegistrationTaskPostsNothing) {
   IslandWatch without{shell, control, nullptr, {}};
   shell.button_down = true;

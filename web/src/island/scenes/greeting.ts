@@ -34,7 +34,12 @@ export class GreetingScene {
   onComplete: () => void = () => {};
   private startedAt: number | null = null;
   private leaveAt: number | null = null;
-  private held = false;
+  /**
+   * Once the pointer held the greeting or it was left: the fade at that
+   * moment (elapsed s) and whether it rises back to 1 or falls to 0 from
+   * there, at the fade-out's pace. Before that the timeline's own fade.
+   */
+  private turn: { at: number; from: number; rising: boolean } | null = null;
   private completed = false;
   private timer: number | null = null;
 
@@ -43,7 +48,7 @@ export class GreetingScene {
   start(): void {
     this.startedAt = this.clock.now();
     this.leaveAt = null;
-    this.held = false;
+    this.turn = null;
     this.cancelTimer();
     this.timer = this.clock.setTimeout(
       () => {
@@ -57,10 +62,13 @@ export class GreetingScene {
   /**
    * The pointer holds the greeting, which then lasts until it is left: the
    * card stays instead of fading at its latest leave time, or else the
-   * island would show an empty panel for the rest of the hold.
+   * island would show an empty panel for the rest of the hold. A card that
+   * had begun to fade comes back from where it was.
    */
   hold(): void {
-    this.held = true;
+    if (this.turn !== null) return;
+    const e = this.elapsed();
+    this.turn = { at: e, from: this.fade(e), rising: true };
   }
 
   /** Ends the greeting early: it fades out from now and never completes. */
@@ -68,6 +76,9 @@ export class GreetingScene {
     const e = this.elapsed();
     if (this.leaveAt === null || e < this.leaveAt) this.leaveAt = e;
     this.cancelTimer();
+    // A fade that falls already goes on as it is.
+    if (this.turn !== null && !this.turn.rising) return;
+    this.turn = { at: e, from: this.fade(e), rising: false };
   }
 
   /** Seconds since `start`. */
@@ -86,9 +97,16 @@ export class GreetingScene {
 
   /** The fade of everything at elapsed time e: 1 until the leave time, 0 once faded. */
   fade(e: number): number {
-    const leave = Math.min(this.leaveAt ?? Infinity, this.held ? Infinity : greetingTimeline.latestLeave);
-    if (leave === Infinity) return 1;
-    return 1 - span(e, leave, leave + greetingTimeline.fadeOut);
+    const turn = this.turn;
+    if (turn === null) {
+      const leave = greetingTimeline.latestLeave;
+      return 1 - span(e, leave, leave + greetingTimeline.fadeOut);
+    }
+    // The way left to go, at the pace of a whole fade in fadeOut seconds.
+    const way = turn.rising ? 1 - turn.from : turn.from;
+    if (way <= 0) return turn.from;
+    const gone = way * span(e, turn.at, turn.at + way * greetingTimeline.fadeOut);
+    return turn.rising ? turn.from + gone : turn.from - gone;
   }
 
   paint(ctx: SceneContext, e: number): void {

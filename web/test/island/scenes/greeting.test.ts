@@ -67,6 +67,40 @@ describe("GreetingScene", () => {
     expect(scene.fade(3.64)).toBe(0);
   });
 
+  it("brings a card that had begun to fade back smoothly when the pointer holds it late", () => {
+    // The fade as drawn, every 10 ms: it never steps further than the
+    // fade-out's own pace.
+    const pace = 0.01 / 0.34 + 1e-9;
+    const watch = (until: number) => {
+      const seen: number[] = [];
+      while (clock.now() < until) {
+        clock.advance(10);
+        seen.push(scene.fade(scene.elapsed()));
+      }
+      for (let i = 1; i < seen.length; i++) expect(Math.abs(seen[i] - seen[i - 1])).toBeLessThanOrEqual(pace);
+      return seen;
+    };
+    watch(3450);
+    const before = scene.fade(3.45);
+    expect(before).toBeGreaterThan(0.4);
+    expect(before).toBeLessThan(0.7);
+    scene.hold();
+    expect(scene.fade(3.45)).toBeCloseTo(before, 9);
+    expect(watch(4000).at(-1)).toBe(1);
+    expect(scene.fade(9)).toBe(1);
+
+    // Left while it comes back: it falls again from where it was.
+    scene.start();
+    watch(clock.now() + 3500);
+    scene.hold();
+    watch(clock.now() + 50);
+    const rising = scene.fade(scene.elapsed());
+    expect(rising).toBeLessThan(1);
+    scene.interrupt();
+    expect(scene.fade(scene.elapsed())).toBeCloseTo(rising, 9);
+    expect(watch(clock.now() + 400).at(-1)).toBe(0);
+  });
+
   it("draws on a 640 x 150 canvas at the device pixel ratio limited to 2", () => {
     const canvas = document.createElement("canvas");
     const ratio = window.devicePixelRatio;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "agents/agent_runners.h"
+#include "agents/setup_linux_rules.h"
 #include "fakes/fake_process_runner.h"
 #include "platform/linux/process_runner_linux.h"
 #include "support/temp_env.h"
@@ -262,8 +263,7 @@ TEST(CodexRunner, EveryOutcomeOfItsOutput) {
   }
   FakeAgents none;
   EXPECT_EQ(describe(run_codex(none.runner, none.request())),
-            "failed:ChatGPT(Codex CLI)를 찾을 수 없어요. npm i -g @openai/codex 로 설치한 뒤 "
-            "터미널에서 codex 를 한 번 실행해 로그인해 주세요.");
+            "failed:" + linux_setup::codex_missing_text());
 }
 
 // ---- Cursor
@@ -313,11 +313,8 @@ TEST(CursorRunner, EveryOutcomeOfItsOutput) {
     EXPECT_EQ(describe(run_cursor(m.runner, m.request(c.session))), c.outcome) << c.what;
   }
   FakeAgents none;
-  EXPECT_EQ(
-      describe(run_cursor(none.runner, none.request())),
-      "failed:Cursor CLI(cursor-agent)를 찾을 수 없어요. 터미널에서 bash -c \"$(curl "
-      "--proto '=https' --proto-redir '=https' --tlsv1.2 -fsSL 'https://cursor.com/install')\" "
-      "로 설치한 뒤 cursor-agent login 으로 로그인해 주세요.");
+  EXPECT_EQ(describe(run_cursor(none.runner, none.request())),
+            "failed:" + linux_setup::cursor_missing_text());
 }
 
 // ---- Copilot

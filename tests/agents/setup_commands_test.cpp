@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "agents/setup_linux_rules.h"
 #include "agents/setup_login.h"
 #include "core/system/environment.h"
 #include "fakes/fake_launcher.h"
@@ -155,9 +156,7 @@ TEST_F(SetupMachine, TestQuestionPassesWithAnyAnswer) {
 }
 
 TEST_F(SetupMachine, TestQuestionPassesTheRunnersFailureOn) {
-  EXPECT_EQ(setup_test(runner, Ai::ChatGpt, "m").error(),
-            "ChatGPT(Codex CLI)를 찾을 수 없어요. npm i -g @openai/codex 로 설치한 뒤 터미널에서 "
-            "codex 를 한 번 실행해 로그인해 주세요.");
+  EXPECT_EQ(setup_test(runner, Ai::ChatGpt, "m").error(), linux_setup::codex_missing_text());
   program(tools / "codex");
   runner.steps.push_back({ChildExit{1, "", "Error: Not logged in"}, nullptr});
   EXPECT_EQ(

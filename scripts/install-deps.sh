@@ -14,7 +14,7 @@ packages=(
   g++-mingw-w64-x86-64 mingw-w64-x86-64-dev wine64
   gnome-keyring libsecret-tools dbus dbus-x11
   xvfb xauth xdotool x11-utils procps xterm imagemagick picom weston xwayland xfwm4
-  fonts-noto-cjk
+  fonts-noto-cjk fonts-dejavu-core
 )
 # The machine's own Node.js (with npm) is used when there is one.
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)

@@ -5,6 +5,7 @@
 #include "agents/agent_runners.h"
 #include "agents/cli_runner.h"
 #include "agents/locate.h"
+#include "agents/setup_system.h"
 #include "agents/system_prompt.h"
 #include "core/text/ascii.h"
 #include "core/text/path_text.h"
@@ -22,9 +23,7 @@ constexpr std::chrono::seconds TIMEOUT = 180s;
 AgentOutcome run_codex(ProcessRunner& runner, const AgentRequest& request) {
   const auto program = find_npm_cli("codex");
   if (!program) {
-    return Failed{
-        "ChatGPT(Codex CLI)를 찾을 수 없어요. npm i -g @openai/codex 로 설치한 뒤 터미널에서 "
-        "codex 를 한 번 실행해 로그인해 주세요."};
+    return Failed{codex_missing_text()};
   }
   const bool resuming = request.session_id.has_value();
   ChildCommand command{*program, {"exec"}, request.working_dir, {}};

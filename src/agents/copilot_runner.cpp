@@ -5,6 +5,7 @@
 #include "agents/agent_runners.h"
 #include "agents/cli_runner.h"
 #include "agents/locate.h"
+#include "agents/setup_system.h"
 #include "core/text/ascii.h"
 #include "core/text/path_text.h"
 #include "core/text/white_space.h"
@@ -33,9 +34,7 @@ CopilotProgram copilot_program(const std::filesystem::path& found) {
 AgentOutcome run_copilot(ProcessRunner& runner, const AgentRequest& request) {
   const auto shim_or_program = find_npm_cli("copilot");
   if (!shim_or_program) {
-    return Failed{
-        "GitHub Copilot CLI(copilot)를 찾을 수 없어요. npm i -g @github/copilot 로 설치한 뒤 "
-        "터미널에서 copilot login 으로 로그인해 주세요."};
+    return Failed{copilot_missing_text()};
   }
 
   const CopilotProgram start = copilot_program(*shim_or_program);

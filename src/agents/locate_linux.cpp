@@ -1,12 +1,13 @@
 // The agent finders of the Linux build: PATH split at ":", programs by their
-// bare name with the execute bit, and the places the agents' Linux installers
-// and npm use. The rules read the environment through a lookup, as the
-// Windows rules do; the finders hand them the process environment.
+// bare name with the execute bit, and the places the agents' Linux installers,
+// npm and the setup use. The rules read the environment through a lookup, as
+// the Windows rules do; the finders hand them the process environment.
 #include <fstream>
 
 #include <unistd.h>
 
 #include "agents/locate.h"
+#include "agents/setup_linux_rules.h"
 #include "core/text/path_text.h"
 
 namespace orvane {
@@ -68,24 +69,37 @@ std::optional<std::filesystem::path> search_path(std::string_view name, const En
   }
 }
 
-// PATH, then the bin folder of npm's global prefix.
-std::optional<std::filesystem::path> search_npm_cli(std::string_view name, const EnvLookup& env) {
-  if (auto found = search_path(name, env)) return found;
-  const auto prefix = npm_prefix(env);
-  if (!prefix) return std::nullopt;
-  return program_if_present(*prefix / "bin" / path_from_utf8(name));
-}
-
-// PATH, then ~/.local/bin/claude.
-std::optional<std::filesystem::path> search_claude(const EnvLookup& env) {
-  if (auto found = search_path("claude", env)) return found;
+// The folders the setup installs programs into (~/.local/bin): the program
+// may have been started with a PATH that lacks them (autostart, the menu).
+std::optional<std::filesystem::path> search_setup_folders(std::string_view name,
+                                                          const EnvLookup& env) {
   const auto folder = home(env);
   if (!folder) return std::nullopt;
-  return program_if_present(*folder / ".local" / "bin" / "claude");
+  for (const auto& programs : linux_setup::user_program_folders(*folder)) {
+    if (auto found = program_if_present(programs / path_from_utf8(name))) return found;
+  }
+  return std::nullopt;
+}
+
+// PATH, then the bin folder of npm's global prefix, then the setup's folders.
+std::optional<std::filesystem::path> search_npm_cli(std::string_view name, const EnvLookup& env) {
+  if (auto found = search_path(name, env)) return found;
+  if (const auto prefix = npm_prefix(env)) {
+    if (auto found = program_if_present(*prefix / "bin" / path_from_utf8(name))) return found;
+  }
+  return search_setup_folders(name, env);
+}
+
+// PATH, then the setup's folders, where its npm install and Claude's own
+// installer put it.
+std::optional<std::filesystem::path> search_claude(const EnvLookup& env) {
+  if (auto found = search_path("claude", env)) return found;
+  return search_setup_folders("claude", env);
 }
 
 // The newest complete version in ~/.local/share/cursor-agent/versions (its
-// node with its index.js), then PATH.
+// node with its index.js), then PATH, then the link its installer puts in the
+// setup's folders.
 std::optional<LocatedCli> search_cursor_agent(const EnvLookup& env) {
   if (const auto folder = home(env)) {
     const auto best =
@@ -98,6 +112,7 @@ std::optional<LocatedCli> search_cursor_agent(const EnvLookup& env) {
     if (best) return LocatedCli{*best / "node", {path_to_utf8(*best / "index.js")}};
   }
   if (auto found = search_path("cursor-agent", env)) return LocatedCli{*found, {}};
+  if (auto found = search_setup_folders("cursor-agent", env)) return LocatedCli{*found, {}};
   return std::nullopt;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "agents/ai.h"
+#include "agents/setup_login.h"
 
 // How the agents are installed into the user's own folders, PATH refreshed
 // and the login console started on Linux, as functions of their inputs.
@@ -36,10 +37,13 @@ std::vector<std::string> npm_install_arguments(std::string_view package,
 // own, and run it only when the download succeeded.
 std::vector<std::string> cursor_install_arguments();
 
-// The Cursor runner's text when the agent is not found: the shell command
-// that installs it the way the setup does (the script over https, run only
-// once it arrived whole), then its login.
+// The runners' texts when the agent is not found, each naming the command
+// the setup itself runs: npm into ~/.local (a global install needs root with
+// the system's node), the Cursor script over https run only once it arrived
+// whole.
+std::string codex_missing_text();
 std::string cursor_missing_text();
+std::string copilot_missing_text();
 
 // The text in the shell's single quotes; a quote inside becomes '\''.
 std::string shell_quote(std::string_view text);
@@ -64,10 +68,13 @@ inline constexpr std::array<std::string_view, 4> XTERMS = {"xterm", "uxterm", "l
                                                            "koi8rxterm"};
 
 // The fonts an xterm draws the console in. Its own bitmap fonts have no
-// Hangul, so the hint would show as empty boxes: fontconfig's monospace face
-// for the Latin text and a CJK face for the double-width Hangul.
-inline constexpr std::string_view XTERM_FACE = "monospace";
-inline constexpr std::string_view XTERM_WIDE_FACE = "Noto Sans Mono CJK KR";
+// Hangul, so the hint would show as empty boxes: a Latin monospace face sets
+// the cell and a CJK face draws the double-width Hangul. Not fontconfig's
+// "monospace": in a Korean locale that is the CJK face, whose widest glyph
+// would make every cell double width. The Latin cell is 0.6 em and a Hangul
+// glyph 1 em wide: widened by 1.2 it fills its two cells without a gap.
+inline constexpr std::string_view XTERM_FACE = "DejaVu Sans Mono";
+inline constexpr std::string_view XTERM_WIDE_FACE = "Noto Sans Mono CJK KR:matrix=1.2 0 0 1";
 inline constexpr std::string_view XTERM_FACE_SIZE = "11";
 
 // The name that picks the terminal's arguments: "xterm" for x-terminal-emulator
@@ -75,9 +82,16 @@ inline constexpr std::string_view XTERM_FACE_SIZE = "11";
 // family, which needs the fonts; otherwise the terminal's own name.
 std::string_view terminal_kind(std::string_view terminal, const std::filesystem::path& resolved);
 
+// An xterm's -geometry ("{columns}x{rows}+{x}+{y}") for a console of up to
+// 80 by 24 cells beside the setup window, covering none of it: the side with
+// room for the most cells (right, left, below, above on a tie), the columns
+// or rows cut to fit. None when no side has room for 40 by 10.
+std::optional<std::string> console_geometry(const ConsoleRoom& room);
+
 // The terminal's arguments that open a window with the title running the
-// script with /bin/sh; an xterm also gets the fonts.
-std::vector<std::string> terminal_arguments(std::string_view terminal, std::string_view title,
-                                            std::string_view script);
+// script with /bin/sh; an xterm also gets the fonts and the geometry.
+std::vector<std::string> terminal_arguments(
+    std::string_view terminal, std::string_view title, std::string_view script,
+    const std::optional<std::string>& geometry = std::nullopt);
 
 }  // namespace orvane::linux_setup

@@ -8,6 +8,7 @@
 #include "agents/ai.h"
 #include "agents/locate.h"
 #include "core/ports/launcher.h"
+#include "core/ports/shell.h"
 #include "core/result.h"
 
 namespace orvane {
@@ -31,11 +32,23 @@ std::string login_title(Ai ai);
 // Copilot CLI start plainly; the user asks them to log in.
 std::vector<std::string> login_words(Ai ai, const LocatedCli& cli);
 
+// Where the login console may go: on the display, clear of the setup window
+// (physical pixels). Without a window manager nothing else places it.
+struct ConsoleRoom {
+  Display display;
+  WindowGeometry keep_clear;
+};
+
+// The setup window's place and the display it is on; none when the shell
+// cannot tell. Main thread.
+std::optional<ConsoleRoom> setup_console_room(Shell& shell);
+
 // Opens a console window in which the located agent runs its login; the
 // program is not waited for. Fails with "{name}이(가) 아직 설치되지 않았어요."
 // when the agent is not found (nothing is started) and with
 // "로그인 창을 열지 못했어요: {err}" when the console cannot be started.
 // Main thread; returns at once.
-Status setup_login(Launcher& launcher, Ai ai);
+Status setup_login(Launcher& launcher, Ai ai,
+                   const std::optional<ConsoleRoom>& room = std::nullopt);
 
 }  // namespace orvane

@@ -18,7 +18,9 @@ std::optional<std::filesystem::path> home() {
 
 }  // namespace
 
+std::string codex_missing_text() { return linux_setup::codex_missing_text(); }
 std::string cursor_missing_text() { return linux_setup::cursor_missing_text(); }
+std::string copilot_missing_text() { return linux_setup::copilot_missing_text(); }
 
 std::expected<ChildCommand, std::string> install_command(Ai ai) {
   if (ai == Ai::Cursor)
@@ -40,7 +42,8 @@ void refresh_path_after_install(ProcessRunner&) {
   if (path) set_env_var("PATH", *path);
 }
 
-std::expected<ConsoleCommand, std::string> login_console(Ai ai, const LocatedCli& cli) {
+std::expected<ConsoleCommand, std::string> login_console(Ai ai, const LocatedCli& cli,
+                                                         const std::optional<ConsoleRoom>& room) {
   for (const std::string_view terminal : linux_setup::TERMINALS) {
     const auto program = find_on_path(terminal);
     if (!program) continue;
@@ -49,7 +52,9 @@ std::expected<ConsoleCommand, std::string> login_console(Ai ai, const LocatedCli
     const auto resolved = std::filesystem::canonical(*program, error);
     const std::string_view kind = linux_setup::terminal_kind(terminal, error ? *program : resolved);
     const std::string script = linux_setup::login_script(ai, login_words(ai, cli));
-    return ConsoleCommand{*program, linux_setup::terminal_arguments(kind, login_title(ai), script),
+    const auto geometry = room ? linux_setup::console_geometry(*room) : std::nullopt;
+    return ConsoleCommand{*program,
+                          linux_setup::terminal_arguments(kind, login_title(ai), script, geometry),
                           home().value_or(home_dir())};
   }
   return std::unexpected("터미널 프로그램(x-terminal-emulator, xterm 등)을 찾을 수 없어요.");

@@ -10,7 +10,9 @@
 
 namespace orvane {
 
+std::string codex_missing_text() { return windows_setup::codex_missing_text(); }
 std::string cursor_missing_text() { return windows_setup::cursor_missing_text(); }
+std::string copilot_missing_text() { return windows_setup::copilot_missing_text(); }
 
 std::expected<ChildCommand, std::string> install_command(Ai ai) {
   return ChildCommand{windows_setup::powershell_program(process_environment()),
@@ -33,7 +35,9 @@ void refresh_path_after_install(ProcessRunner& runner) {
   }
 }
 
-std::expected<ConsoleCommand, std::string> login_console(Ai ai, const LocatedCli& cli) {
+// PowerShell's console is placed by the system.
+std::expected<ConsoleCommand, std::string> login_console(Ai ai, const LocatedCli& cli,
+                                                         const std::optional<ConsoleRoom>&) {
   const std::string script = windows_setup::login_script(ai, login_words(ai, cli));
   return ConsoleCommand{windows_setup::powershell_program(process_environment()),
                         windows_setup::login_arguments(script), home_dir()};

@@ -22,6 +22,16 @@ std::filesystem::path powershell_program(const EnvLookup& env) {
   return path_from_utf8(*root) / "System32" / "WindowsPowerShell" / "v1.0" / "powershell.exe";
 }
 
+std::string codex_missing_text() {
+  return "ChatGPT(Codex CLI)를 찾을 수 없어요. npm i -g @openai/codex 로 설치한 뒤 터미널에서 "
+         "codex 를 한 번 실행해 로그인해 주세요.";
+}
+
+std::string copilot_missing_text() {
+  return "GitHub Copilot CLI(copilot)를 찾을 수 없어요. npm i -g @github/copilot 로 설치한 뒤 "
+         "터미널에서 copilot login 으로 로그인해 주세요.";
+}
+
 std::string cursor_missing_text() {
   return "Cursor CLI(cursor-agent)를 찾을 수 없어요. PowerShell에서 irm '" +
          std::string(CURSOR_INSTALL_SCRIPT) +

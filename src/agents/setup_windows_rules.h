@@ -33,9 +33,12 @@ inline constexpr std::string_view PATH_QUERY =
 // when that variable is unset.
 std::filesystem::path powershell_program(const EnvLookup& env);
 
-// The Cursor runner's text when the agent is not found: the PowerShell
-// command that installs it, then its login.
+// The runners' texts when the agent is not found: npm's global install for
+// Codex and Copilot, the PowerShell command that installs the Cursor agent,
+// each then the login.
+std::string codex_missing_text();
 std::string cursor_missing_text();
+std::string copilot_missing_text();
 
 // "-NoProfile", "-ExecutionPolicy", "Bypass", "-Command" and the AI's install command.
 std::vector<std::string> install_arguments(Ai ai);

@@ -118,7 +118,8 @@ CommandTable make_builtin_table() {
       "setup_install", Run::Blocking,
       [](Context& c, Ai ai) { return setup_install(c.processes, ai); }, Arg<Ai>{"ai"}));
   add(command(
-      "setup_login", Run::Main, [](Context& c, Ai ai) { return setup_login(c.launcher, ai); },
+      "setup_login", Run::Main,
+      [](Context& c, Ai ai) { return setup_login(c.launcher, ai, setup_console_room(c.shell)); },
       Arg<Ai>{"ai"}));
   add(command(
       "setup_test", Run::Blocking,

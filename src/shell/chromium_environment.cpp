@@ -25,4 +25,14 @@ std::string chromium_switches(std::string_view browser_args) {
   return kept;
 }
 
+std::string webview_flags(const std::optional<std::string>& user_flags,
+                          std::string_view browser_args, bool quiet) {
+  std::string flags = quiet ? "--log-level=3" : "";
+  for (const std::string& part : {user_flags.value_or(""), chromium_switches(browser_args)}) {
+    if (part.empty()) continue;
+    flags += (flags.empty() ? "" : " ") + part;
+  }
+  return flags;
+}
+
 }  // namespace orvane

@@ -24,7 +24,7 @@ std::expected<int, std::string> run_desktop_shell(ShellConfig config) {
   if (auto window_system = check_window_system(); !window_system) {
     return std::unexpected(run_fatal_text(window_system.error()));
   }
-  prepare_webview_environment(config.context.island.browser_args);
+  prepare_webview_environment(config.context.island.browser_args, ORVANE_RELEASE_BUILD != 0);
   register_app_scheme();
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   // The program reads no command-line options, Qt's own included.

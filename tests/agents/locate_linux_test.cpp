@@ -73,5 +73,38 @@ TEST(LinuxRules, FallbacksOfEachAgent) {
             std::vector<std::string>{(m.root.path() / versions / "2025.10.2-b/index.js").string()});
 }
 
+// Started from the menu or at login, the program's PATH may lack ~/.local/bin,
+// where the setup installs every agent (npm links each program to its package).
+TEST(LinuxRules, WhatTheSetupInstalledIsFoundWithoutItsFolderOnPath) {
+  LinuxMachine m;
+  // The user's own npm prefix is elsewhere: the setup installs past it.
+  m.env.set("NPM_CONFIG_PREFIX", (m.root.path() / "npm").string());
+  const struct {
+    Ai ai;
+    std::string name;
+    std::string target;
+  } installed[] = {
+      {Ai::Claude, "claude", "lib/node_modules/@anthropic-ai/claude-code/cli.js"},
+      {Ai::ChatGpt, "codex", "lib/node_modules/@openai/codex/bin/codex.js"},
+      {Ai::Copilot, "copilot", "lib/node_modules/@github/copilot/npm-loader.js"},
+      {Ai::Cursor, "cursor-agent", "share/cursor-agent/versions/2025.9.30-a/cursor-agent"},
+  };
+  for (const auto& agent : installed) {
+    SCOPED_TRACE(agent.name);
+    EXPECT_FALSE(cli_installed(agent.ai));
+    m.program("home/.local/" + agent.target);
+    const fs::path link = m.root.path() / "home/.local/bin" / agent.name;
+    fs::create_directories(link.parent_path());
+    fs::create_symlink(fs::path("..") / agent.target, link);
+    const auto found = locate_cli(agent.ai);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->program, link);
+    EXPECT_TRUE(found->args.empty());
+  }
+  // A link whose package is gone is no program.
+  fs::remove(m.root.path() / "home/.local/lib/node_modules/@openai/codex/bin/codex.js");
+  EXPECT_FALSE(cli_installed(Ai::ChatGpt));
+}
+
 }  // namespace
 }  // namespace orvane

@@ -1,9 +1,12 @@
 #include <chrono>
+#include <cstdlib>
 #include <functional>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "agents/agent_runners.h"
+#include "agents/setup_linux_rules.h"
 #include "fakes/fake_process_runner.h"
 #include "platform/linux/process_runner_linux.h"
 #include "support/temp_env.h"
@@ -262,8 +265,7 @@ TEST(CodexRunner, EveryOutcomeOfItsOutput) {
   }
   FakeAgents none;
   EXPECT_EQ(describe(run_codex(none.runner, none.request())),
-            "failed:ChatGPT(Codex CLI)를 찾을 수 없어요. npm i -g @openai/codex 로 설치한 뒤 "
-            "터미널에서 codex 를 한 번 실행해 로그인해 주세요.");
+            "failed:" + linux_setup::codex_missing_text());
 }
 
 // ---- Cursor
@@ -284,6 +286,35 @@ TEST(CursorRunner, ArgumentsOnPathAndFromTheVersionsFolder) {
   run_cursor(m.runner, m.request());
   EXPECT_EQ(m.args(), (Args{(version / "index.js").string(), "-p", "--output-format", "json",
                             "--model", "auto", "--mode", "ask", "--trust"}));
+}
+
+// The install command of the Cursor text, pasted into a shell: a download cut
+// short runs nothing; a whole one runs, and its file is removed either way.
+TEST(CursorRunner, TheNotFoundTextsInstallRunsOnlyAWholeScript) {
+  const std::string text = linux_setup::cursor_missing_text();
+  const std::size_t start = text.find("터미널에서 ") + std::string_view("터미널에서 ").size();
+  const std::string command = text.substr(start, text.find(" 로 설치한 뒤") - start);
+  testing::TempDir dir;
+  testing::ScopedEnv env;
+  const fs::path ran = dir.path() / "ran";
+  // curl: notes the -o file, writes a script into it, ends with the exit code asked for.
+  write_file(dir.path() / "bin/curl",
+             "#!/bin/sh\nwhile [ \"$1\" != -o ]; do shift; done\necho \"$2\" >> '" +
+                 (dir.path() / "files").string() + "'\necho 'echo ran >> \"" + ran.string() +
+                 "\"' > \"$2\"\nexit $CURL_EXIT\n");
+  fs::permissions(dir.path() / "bin/curl", fs::perms::owner_all, fs::perm_options::replace);
+  env.set("PATH", (dir.path() / "bin").string() + ":/usr/bin:/bin");
+  env.set("TMPDIR", dir.path().string());
+  const auto paste = [&](const char* curl_exit) {
+    env.set("CURL_EXIT", curl_exit);
+    return std::system(("/bin/sh -c " + linux_setup::shell_quote(command)).c_str());
+  };
+  paste("18");  // curl's "partial file"
+  EXPECT_FALSE(fs::exists(ran));
+  paste("0");
+  EXPECT_EQ(read_file(ran), "ran\n");
+  std::istringstream files(read_file(dir.path() / "files"));
+  for (std::string file; std::getline(files, file);) EXPECT_FALSE(fs::exists(file)) << file;
 }
 
 TEST(CursorRunner, EveryOutcomeOfItsOutput) {
@@ -313,11 +344,8 @@ TEST(CursorRunner, EveryOutcomeOfItsOutput) {
     EXPECT_EQ(describe(run_cursor(m.runner, m.request(c.session))), c.outcome) << c.what;
   }
   FakeAgents none;
-  EXPECT_EQ(
-      describe(run_cursor(none.runner, none.request())),
-      "failed:Cursor CLI(cursor-agent)를 찾을 수 없어요. 터미널에서 bash -c \"$(curl "
-      "--proto '=https' --proto-redir '=https' --tlsv1.2 -fsSL 'https://cursor.com/install')\" "
-      "로 설치한 뒤 cursor-agent login 으로 로그인해 주세요.");
+  EXPECT_EQ(describe(run_cursor(none.runner, none.request())),
+            "failed:" + linux_setup::cursor_missing_text());
 }
 
 // ---- Copilot

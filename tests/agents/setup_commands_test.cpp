@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include "agents/setup_linux_rules.h"
 #include "agents/setup_login.h"
 #include "core/system/environment.h"
 #include "fakes/fake_launcher.h"
+#include "fakes/fake_shell.h"
 #include "support/temp_env.h"
 
 namespace orvane {
@@ -155,9 +157,7 @@ TEST_F(SetupMachine, TestQuestionPassesWithAnyAnswer) {
 }
 
 TEST_F(SetupMachine, TestQuestionPassesTheRunnersFailureOn) {
-  EXPECT_EQ(setup_test(runner, Ai::ChatGpt, "m").error(),
-            "ChatGPT(Codex CLI)를 찾을 수 없어요. npm i -g @openai/codex 로 설치한 뒤 터미널에서 "
-            "codex 를 한 번 실행해 로그인해 주세요.");
+  EXPECT_EQ(setup_test(runner, Ai::ChatGpt, "m").error(), linux_setup::codex_missing_text());
   program(tools / "codex");
   runner.steps.push_back({ChildExit{1, "", "Error: Not logged in"}, nullptr});
   EXPECT_EQ(
@@ -190,8 +190,8 @@ TEST_F(SetupMachine, LoginOpensTheTerminalWithTheAgentsScript) {
   EXPECT_EQ(console.working_dir, home);
   ASSERT_EQ(console.args.size(), 12u);
   EXPECT_EQ(Args(console.args.begin(), console.args.begin() + 11),
-            (Args{"-T", "Orvane - ChatGPT 로그인", "-fa", "monospace", "-fd",
-                  "Noto Sans Mono CJK KR", "-fs", "11", "-e", "/bin/sh", "-c"}));
+            (Args{"-T", "Orvane - ChatGPT 로그인", "-fa", "DejaVu Sans Mono", "-fd",
+                  "Noto Sans Mono CJK KR:matrix=1.2 0 0 1", "-fs", "11", "-e", "/bin/sh", "-c"}));
   EXPECT_TRUE(console.args[11].contains("\n'" + codex.string() + "' 'login'\n"))
       << console.args[11];
 
@@ -209,6 +209,32 @@ TEST_F(SetupMachine, LoginOpensTheTerminalWithTheAgentsScript) {
   EXPECT_TRUE(setup_login(launcher, Ai::ChatGpt).has_value());
   EXPECT_EQ(launcher.consoles().back().program, chosen);
   EXPECT_EQ(launcher.consoles().back().args[2], "-fa");
+
+  // Placed beside the setup window when the shell tells where that is.
+  const ConsoleRoom room{{std::nullopt, 0, 0, 1920, 1080, 1.0}, {{660, 200}, {600, 680}, 1.0}};
+  EXPECT_TRUE(setup_login(launcher, Ai::ChatGpt, room).has_value());
+  const Args& placed = launcher.consoles().back().args;
+  EXPECT_EQ(Args(placed.begin() + 8, placed.begin() + 10), (Args{"-geometry", "70x24+1284+200"}));
+}
+
+TEST(ConsoleRoom, IsTheDisplayThatHoldsTheSetupWindow) {
+  testing::FakeShell shell;
+  shell.display_list = {{"a", 0, 0, 1920, 1080, 1.0}, {"b", 1920, 0, 2560, 1440, 1.5}};
+  shell.primary = shell.display_list[0];
+  EXPECT_FALSE(setup_console_room(shell)) << "no setup window";
+  shell.windows["setup"].position = {2000, 100};
+  shell.windows["setup"].size = {600, 680};
+  shell.windows["setup"].scale = 1.5;
+  auto room = setup_console_room(shell);
+  ASSERT_TRUE(room);
+  EXPECT_EQ(room->display, shell.display_list[1]);
+  EXPECT_EQ(room->keep_clear, (WindowGeometry{{2000, 100}, {600, 680}, 1.5}));
+  // Off every display (or no list): the primary one.
+  shell.windows["setup"].position = {-4000, 0};
+  EXPECT_EQ(setup_console_room(shell)->display, shell.display_list[0]);
+  shell.displays_fail = true;
+  shell.windows["setup"].position = {2000, 100};
+  EXPECT_EQ(setup_console_room(shell)->display, shell.display_list[0]);
 }
 
 }  // namespace

@@ -136,6 +136,68 @@ TEST(LinuxSetup, InstallsGoIntoTheUsersOwnFolders) {
   EXPECT_FALSE(script.contains("| bash")) << script;
 }
 
+// Each not-found text names the setup's own install, which a user can paste.
+TEST(LinuxSetup, NotFoundTextsNameTheSetupsInstall) {
+  EXPECT_EQ(linux_setup::codex_missing_text(),
+            "ChatGPT(Codex CLI)를 찾을 수 없어요. npm install --global --prefix ~/.local "
+            "@openai/codex 로 설치한 뒤 터미널에서 codex 를 한 번 실행해 로그인해 주세요.");
+  EXPECT_EQ(linux_setup::copilot_missing_text(),
+            "GitHub Copilot CLI(copilot)를 찾을 수 없어요. npm install --global --prefix ~/.local "
+            "@github/copilot 로 설치한 뒤 터미널에서 copilot login 으로 로그인해 주세요.");
+  EXPECT_EQ(linux_setup::cursor_missing_text(),
+            "Cursor CLI(cursor-agent)를 찾을 수 없어요. 터미널에서 script=$(mktemp) && curl "
+            "--proto '=https' --proto-redir '=https' --tlsv1.2 -fsSL -o \"$script\" "
+            "'https://cursor.com/install' && bash \"$script\"; rm -f \"$script\" 로 설치한 뒤 "
+            "cursor-agent login 으로 로그인해 주세요.");
+  // Windows keeps npm's global install.
+  EXPECT_TRUE(windows_setup::codex_missing_text().contains(" npm i -g @openai/codex 로 설치한 뒤"));
+  EXPECT_TRUE(
+      windows_setup::copilot_missing_text().contains(" npm i -g @github/copilot 로 설치한 뒤"));
+}
+
+// Without a window manager the console opens where the program says: beside
+// the setup window, never over it.
+TEST(LinuxSetup, ConsoleGoesWhereItCoversNothingOfTheSetupWindow) {
+  struct Case {
+    const char* name;
+    Display display;
+    WindowGeometry setup;
+    std::optional<std::string> geometry;
+  };
+  const Display full_hd{std::nullopt, 0, 0, 1920, 1080, 1.0};
+  const Case cases[] = {
+      {"centred: the right, cut to fit", full_hd, {{660, 200}, {600, 680}, 1.0}, "70x24+1284+200"},
+      {"at the right edge: the left, as wide as it gets",
+       full_hd,
+       {{1000, 100}, {600, 680}, 1.0},
+       "80x24+252+100"},
+      {"low on the display: above, from the window's left",
+       full_hd,
+       {{100, 600}, {1800, 400}, 1.0},
+       "80x24+100+116"},
+      {"as wide as the display: below", full_hd, {{0, 0}, {1920, 300}, 1.0}, "80x24+0+324"},
+      {"tall near the bottom: kept above the display's bottom",
+       full_hd,
+       {{700, 900}, {300, 100}, 1.0},
+       "80x24+1024+620"},
+      {"at scale 2 the cells are twice as big",
+       {std::nullopt, 0, 0, 3840, 2160, 2.0},
+       {{1320, 400}, {1200, 1360}, 2.0},
+       "70x24+2568+400"},
+      {"on a second display",
+       {std::nullopt, 1920, 0, 1920, 1080, 1.0},
+       {{2580, 200}, {600, 680}, 1.0},
+       "70x24+3204+200"},
+      {"no side has room",
+       {std::nullopt, 0, 0, 800, 600, 1.0},
+       {{100, 0}, {600, 600}, 1.0},
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(linux_setup::console_geometry({c.display, c.setup}), c.geometry) << c.name;
+  }
+}
+
 TEST(LinuxSetup, PathGetsTheMissingFoldersInFront) {
   struct Case {
     const char* name;
@@ -174,9 +236,16 @@ TEST(LinuxSetup, LoginScriptQuotesEveryWordForTheShell) {
   EXPECT_TRUE(claude.contains("\n'/c'\nexec")) << claude;
 
   // An xterm's own fonts have no Hangul: it is given fontconfig faces.
-  EXPECT_EQ(linux_setup::terminal_arguments("xterm", "T", "S"),
-            (Args{"-T", "T", "-fa", "monospace", "-fd", "Noto Sans Mono CJK KR", "-fs", "11", "-e",
-                  "/bin/sh", "-c", "S"}));
+  EXPECT_EQ(
+      linux_setup::terminal_arguments("xterm", "T", "S"),
+      (Args{"-T", "T", "-fa", "DejaVu Sans Mono", "-fd", "Noto Sans Mono CJK KR:matrix=1.2 0 0 1",
+            "-fs", "11", "-e", "/bin/sh", "-c", "S"}));
+  EXPECT_EQ(
+      linux_setup::terminal_arguments("xterm", "T", "S", "70x24+1284+200"),
+      (Args{"-T", "T", "-fa", "DejaVu Sans Mono", "-fd", "Noto Sans Mono CJK KR:matrix=1.2 0 0 1",
+            "-fs", "11", "-geometry", "70x24+1284+200", "-e", "/bin/sh", "-c", "S"}));
+  EXPECT_EQ(linux_setup::terminal_arguments("gnome-terminal", "T", "S", "70x24+1284+200"),
+            linux_setup::terminal_arguments("gnome-terminal", "T", "S"));
   EXPECT_EQ(linux_setup::terminal_arguments("uxterm", "T", "S"),
             linux_setup::terminal_arguments("xterm", "T", "S"));
   EXPECT_EQ(linux_setup::terminal_arguments("x-terminal-emulator", "T", "S"),

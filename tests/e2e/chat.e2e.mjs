@@ -3,12 +3,16 @@
 // standard input and answers at once; its answers appear in the log, the
 // conversation is resumed, a lost session is asked again fresh and a failure
 // shows its text in the note view. Real clicks and key presses (xdotool);
-// Korean text through the remote-debugging protocol's text insertion.
+// Korean text through the remote-debugging protocol's text insertion. The
+// Codex and Copilot CLIs the setup installed into ~/.local are reached after a
+// restart whose PATH lacks ~/.local/bin.
 import assert from "node:assert/strict";
+import { chmodSync, mkdirSync, readFileSync, symlinkSync, writeFileSync } from "node:fs";
+import { dirname, join } from "node:path";
 import { after, before, test } from "node:test";
 
 import { openChatView, startChatSession, typeQuestion } from "./chat-session.mjs";
-import { bridgeCall, waitFor } from "./harness.mjs";
+import { bridgeCall, startSession, waitFor } from "./harness.mjs";
 
 let chat;
 
@@ -94,4 +98,56 @@ test("a repeated key in a record of the call is refused", async () => {
 
 test("the island page reported no problems", () => {
   assert.deepEqual(chat.problems, []);
+});
+
+// A stand-in laid out as the setup's `npm install --global --prefix ~/.local`
+// leaves a package: the program in the package, linked from ~/.local/bin. It
+// records its arguments and prints what the real CLI prints for an answer.
+function installLikeTheSetup(home, name, packagePath, answer) {
+  const local = join(home, ".local");
+  const program = join(local, "lib", "node_modules", packagePath);
+  mkdirSync(dirname(program), { recursive: true });
+  writeFileSync(program, `#!/bin/sh\nprintf '%s ' "$@" >> '${local}/${name}.calls'\necho >> '${local}/${name}.calls'\ncat > /dev/null\n${answer}`);
+  chmodSync(program, 0o755);
+  mkdirSync(join(local, "bin"), { recursive: true });
+  symlinkSync(join("..", "lib", "node_modules", packagePath), join(local, "bin", name));
+  return join(local, `${name}.calls`);
+}
+
+test("the Codex and Copilot CLIs the setup installed are found and asked after a restart without ~/.local/bin on PATH", async () => {
+  const session = await startSession();
+  try {
+    const home = session.folders.home;
+    const codexCalls = installLikeTheSetup(home, "codex", "@openai/codex/bin/codex.js",
+      `echo '{"type":"thread.started","thread_id":"t-1"}'\necho '{"type":"item.completed","item":{"type":"agent_message","text":"Codex here"}}'\n`);
+    const copilotCalls = installLikeTheSetup(home, "copilot", "@github/copilot/npm-loader.js",
+      `echo '{"type":"assistant.message","data":{"content":"Copilot here","phase":"final_answer"}}'\necho '{"type":"result","sessionId":"c-1"}'\n`);
+    const settings = join(session.folders.roaming, "Orvane");
+    mkdirSync(settings, { recursive: true });
+    writeFileSync(join(settings, "settings.json"), JSON.stringify({ setupDone: true, soundEnabled: false }));
+    const path = process.env.PATH.split(":").filter((folder) => !folder.startsWith(home)).join(":");
+
+    // The run that installed them had ~/.local/bin on its PATH; the next start
+    // (autostart, the menu) has the system's PATH only.
+    for (const PATH of [`${join(home, ".local", "bin")}:${path}`, path]) {
+      const app = await session.launch({ env: { PATH } });
+      const island = await app.page("/index.html");
+      const call = (command, args) => island.evaluate(bridgeCall("call", command, JSON.stringify(args)));
+      for (const ai of ["chatgpt", "copilot"]) {
+        assert.deepEqual(await call("setup_installed", { ai }), { ok: true, text: "true" }, `${ai} with PATH=${PATH}`);
+      }
+      await app.stop();
+    }
+
+    const app = await session.launch({ env: { PATH: path } });
+    const island = await app.page("/index.html");
+    const ask = (provider) =>
+      island.evaluate(bridgeCall("call", "chat_send", JSON.stringify({ provider, query: "hello", context: null, files: [], history: [] })));
+    assert.deepEqual(await ask("chatgpt"), { ok: true, text: JSON.stringify({ text: "Codex here" }) });
+    assert.deepEqual(await ask("copilot"), { ok: true, text: JSON.stringify({ text: "Copilot here" }) });
+    assert.match(readFileSync(codexCalls, "utf8"), /^exec --skip-git-repo-check --json /);
+    assert.match(readFileSync(copilotCalls, "utf8"), /^-p [\s\S]*hello/);
+  } finally {
+    await session.close();
+  }
 });

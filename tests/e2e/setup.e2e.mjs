@@ -106,6 +106,9 @@ before(async () => {
       // test reads. One switch without blanks: the variable is split at them.
       QTWEBENGINE_CHROMIUM_FLAGS: `--proxy-server=http://127.0.0.1:${proxy.port}`,
       npm_config_cache: process.env.npm_config_cache ?? join(homedir(), ".npm"),
+      // Fonts chosen as on a Korean desktop, where fontconfig's monospace face
+      // is the CJK one.
+      FC_LANG: "ko",
     },
   });
   setup = await app.page("/setup.html");
@@ -143,7 +146,15 @@ test('ChatGPT\'s login opens a terminal titled "Orvane - ChatGPT 로그인" that
   await click("연결하기");
   await waitForStatus(/로그인 끝났어요/, "the login status");
   await setup.screenshot("setup-2-chatgpt-login");
-  assert.ok(await waitLong(() => visibleWindow("^Orvane - ChatGPT 로그인$"), { what: "the terminal window" }));
+  const terminal = await waitLong(() => visibleWindow("^Orvane - ChatGPT 로그인$"), { what: "the terminal window" });
+  // No window manager places it: the program opens it clear of the setup window.
+  const [placed, wizard] = await Promise.all([terminal, visibleWindow("^Orvane 시작하기$")].map(geometry));
+  assert.ok(
+    placed.x >= wizard.x + wizard.width || placed.x + placed.width <= wizard.x ||
+      placed.y >= wizard.y + wizard.height || placed.y + placed.height <= wizard.y,
+    `the console ${JSON.stringify(placed)} covers the setup window ${JSON.stringify(wizard)}`,
+  );
+  await session.grab("setup-2-login-console-placed");
   await waitLong(() => calls("codex").some((line) => line === "login "), { what: "codex started with login" });
   assert.match(calls("codex")[0], /^exec --skip-git-repo-check --json /, "tested before the login");
 
@@ -174,6 +185,36 @@ function hintColumns(shot) {
 // Hangul glyphs are drawn.
 const HANGUL_DRAWN = 150;
 
+// The hint's first line: the runs of empty pixel columns between its glyphs.
+// Each Hangul glyph fills its two cells, so the gaps are a small part of a
+// glyph's height; a cell sized by the CJK face leaves gaps as wide as a glyph.
+function hintGaps(shot) {
+  const cyan = ([r, g, b]) => r < 100 && g > 120 && b > 120 && Math.abs(g - b) < 40;
+  const inked = (x, y) => cyan(shot.at(x, y));
+  let top = 0;
+  while (top < shot.height && !Array.from({ length: shot.width }, (_, x) => x).some((x) => inked(x, top))) top += 1;
+  let bottom = top;
+  while (bottom + 1 < shot.height && Array.from({ length: shot.width }, (_, x) => x).some((x) => inked(x, bottom + 1))) bottom += 1;
+  const columns = Array.from({ length: shot.width }, (_, x) => {
+    for (let y = top; y <= bottom; y += 1) if (inked(x, y)) return true;
+    return false;
+  });
+  const gaps = [];
+  let gap = 0;
+  for (let x = columns.indexOf(true); x <= columns.lastIndexOf(true); x += 1) {
+    if (!columns[x]) gap += 1;
+    else if (gap) gaps.push(gap), (gap = 0);
+  }
+  gaps.sort((a, b) => a - b);
+  return { median: gaps[gaps.length >> 1], height: bottom - top + 1 };
+}
+
+async function geometry(id) {
+  const out = await session.x("xdotool", "getwindowgeometry", "--shell", await id);
+  const value = (name) => Number(new RegExp(`^${name}=(\\d+)$`, "m").exec(out)[1]);
+  return { x: value("X"), y: value("Y"), width: value("WIDTH"), height: value("HEIGHT") };
+}
+
 async function windowOnTop(name, x, y) {
   const id = await waitLong(() => visibleWindow(name), { what: `the window ${name}` });
   await session.x("xdotool", "windowmove", id, String(x), String(y));
@@ -183,10 +224,14 @@ async function windowOnTop(name, x, y) {
 
 test("the login console draws the hint's Hangul, which the terminal's own fonts show as empty boxes", async () => {
   const login = await windowOnTop("^Orvane - ChatGPT 로그인$", 0, 380);
+  let shot;
   const drawn = await waitLong(async () => {
-    const columns = hintColumns(await session.grab("setup-2-login-console", login));
+    shot = await session.grab("setup-2-login-console", login);
+    const columns = hintColumns(shot);
     return columns >= HANGUL_DRAWN && columns;
   }, { what: "the hint's glyphs in the login console" });
+  const gaps = hintGaps(shot);
+  assert.ok(gaps.median * 3 < gaps.height, `gaps of ${gaps.median} pixels in a line ${gaps.height} high`);
 
   // The same hint in the same terminal as it started before it was given
   // fonts: the check above tells it apart.

@@ -12,5 +12,12 @@ TEST(ChromiumSwitches, KeepsWhatChromiumKnows) {
   EXPECT_EQ(chromium_switches(""), "");
 }
 
+TEST(ChromiumSwitches, AQuietBuildsSwitchComesFirstSoThatTheUsersOverrideIt) {
+  EXPECT_EQ(webview_flags(std::nullopt, "--x", false), "--x");
+  EXPECT_EQ(webview_flags("--log-level=0", "--x", true), "--log-level=3 --log-level=0 --x");
+  EXPECT_EQ(webview_flags("", "", true), "--log-level=3");
+  EXPECT_EQ(webview_flags("--a", "", false), "--a");
+}
+
 }  // namespace
 }  // namespace orvane

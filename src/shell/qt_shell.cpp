@@ -9,6 +9,7 @@
 #include "shell/page_bridge.h"
 #include "shell/program_icon.h"
 #include "shell/qt_text.h"
+#include "shell/start_trace.h"
 
 namespace orvane {
 namespace {
@@ -87,6 +88,7 @@ Status QtShell::create_configured_window(const WindowConfig& config) {
   if (find(config.label)) return fail("a window named " + std::string(config.label) + " exists");
   WebWindow* window = keep_window(factory_.configured_window(config, drop_target_));
   if (config.visible) window->show();
+  trace_island_start(*window);
   return ok();
 }
 

@@ -130,8 +130,7 @@ HandOver hand_over(const std::string& socket_path, std::string_view message) {
   }
   if (!peer_is_same_user(socket.descriptor)) return HandOver::OtherUser;
   while (!message.empty()) {
-    const ssize_t written =
-        ::send(socket.descriptor, message.data(), message.size(), MSG_NOSIGNAL);
+    const ssize_t written = ::send(socket.descriptor, message.data(), message.size(), MSG_NOSIGNAL);
     if (written > 0) {
       message.remove_prefix(static_cast<std::size_t>(written));
     } else if (written < 0 && errno == EINTR) {

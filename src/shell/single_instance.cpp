@@ -51,7 +51,8 @@ SingleInstance::Role SingleInstance::start(const std::optional<std::string>& tra
   for (const std::string& arg : args) handed_args.append(qstring(arg));
   QJsonObject fields{{"args", handed_args}, {"cwd", QDir::currentPath()}};
   if (tray_item) fields.insert("tray", qstring(*tray_item));
-  const std::string message = QJsonDocument(fields).toJson(QJsonDocument::Compact).toStdString() + "\n";
+  const std::string message =
+      QJsonDocument(fields).toJson(QJsonDocument::Compact).toStdString() + "\n";
   const std::string socket_path = utf8(socket_path_);
   const auto deadline = std::chrono::steady_clock::now() + HAND_OVER_DEADLINE;
   for (;;) {

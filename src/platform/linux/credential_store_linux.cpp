@@ -10,6 +10,9 @@
 #include <thread>
 
 #include <libsecret/secret.h>
+#include <sys/stat.h>
+
+#include "core/system/environment.h"
 
 namespace orvane {
 namespace {
@@ -116,8 +119,7 @@ std::expected<GList*, CredentialError> find_items(SecretService* secrets,
 class CallDeadline {
  public:
   explicit CallDeadline(std::chrono::milliseconds limit)
-      : cancellable_(g_cancellable_new()),
-        watch_([this, limit] {
+      : cancellable_(g_cancellable_new()), watch_([this, limit] {
           std::unique_lock hold(lock_);
           if (!done_.wait_for(hold, limit, [this] { return finished_; }))
             g_cancellable_cancel(cancellable_);
@@ -143,6 +145,18 @@ class CallDeadline {
   bool finished_ = false;
   std::thread watch_;
 };
+
+// Whether a session bus is there to ask. Without one GLib would start a bus
+// of its own through the X display (dbus-launch), which takes seconds and
+// cannot be cancelled; its address is looked for where GLib looks first.
+bool has_session_bus() {
+  if (const auto address = env_var("DBUS_SESSION_BUS_ADDRESS"); address && !address->empty())
+    return true;
+  const auto runtime = env_var("XDG_RUNTIME_DIR");
+  struct stat info {};
+  return runtime && !runtime->empty() && ::stat((*runtime + "/bus").c_str(), &info) == 0 &&
+         S_ISSOCK(info.st_mode);
+}
 
 // The readable secret of an item, if it has one.
 std::optional<std::string> secret_of(SecretItem* item) {
@@ -280,6 +294,8 @@ std::expected<std::map<std::string, std::string>, CredentialError> SecretService
     std::string_view service, std::span<const std::string_view> users,
     std::chrono::milliseconds limit) {
   const std::string s(service);
+  if (!has_session_bus())
+    return std::unexpected(CredentialError::failure("Secret Service: no session bus"));
   const CallDeadline deadline(limit);
   const auto timed_out = [&] {
     return CredentialError::timed_out("Secret Service: no answer within " +
@@ -297,7 +313,8 @@ std::expected<std::map<std::string, std::string>, CredentialError> SecretService
   for (GList* entry = items.items; entry != nullptr; entry = entry->next) {
     auto* item = static_cast<SecretItem*>(entry->data);
     const AttributesPtr item_attributes(secret_item_get_attributes(item), &g_hash_table_unref);
-    const auto* user = static_cast<const char*>(g_hash_table_lookup(item_attributes.get(), "username"));
+    const auto* user =
+        static_cast<const char*>(g_hash_table_lookup(item_attributes.get(), "username"));
     if (user == nullptr || std::ranges::find(users, std::string_view(user)) == users.end() ||
         secrets_by_user.contains(user))
       continue;

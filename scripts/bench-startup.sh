@@ -79,6 +79,14 @@ measure() {
     HOME="$run/home" TMPDIR="$run/tmp" XDG_RUNTIME_DIR="$run/runtime" \
     XDG_CONFIG_HOME="$run/home/.config"
   [ "$(id -u)" = 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
+  # A keyring already serving the Secret Service, as in a desktop session:
+  # otherwise the program's first question would start one and pay for it.
+  printf 'orvane-bench' | gnome-keyring-daemon --unlock --components=secrets --daemonize >"$run/keyring"
+  for _ in $(seq 100); do
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+      org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q "boolean true" && break
+    sleep 0.05
+  done
   # A set-up user, so that only the island shows.
   mkdir -p "$APPDATA/Orvane"
   sed 's/"setupDone": false/"setupDone": true/' tests/data/settings-default.json \
@@ -134,6 +142,9 @@ measure() {
 
   kill -KILL -- "-$pid" 2>/dev/null || true
   pid=
+  local keyring
+  keyring=$(sed -n 's/^GNOME_KEYRING_PID=//p' "$run/keyring")
+  [ -n "$keyring" ] && kill "$keyring" 2>/dev/null || true
   kill "$bus" 2>/dev/null || true
   bus=
   kill "$xvfb" 2>/dev/null || true

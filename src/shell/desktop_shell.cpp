@@ -50,6 +50,7 @@ std::expected<int, std::string> run_desktop_shell(ShellConfig config) {
   trace_point("drawing path");
 
   QtShell shell(config.context, &config.commands, &app);
+  trace_point("shell");
   instance.on_second_start([&](const std::optional<std::string>& tray_item) {
     if (config.on_second_instance) config.on_second_instance(shell, tray_item);
   });

@@ -45,7 +45,14 @@ for (const [secrets, what] of [["stalled", "a Secret Service that never answers"
 
       const quit = await session.runToExit({ args: ["--tray", "quit"], timeout: HANG });
       assert.equal(quit.code, 0, quit.output);
-      assert.equal(await app.exit, 0);
+      // The page's own questions to the keyring must not hold the main thread.
+      let timer;
+      const code = await Promise.race([
+        app.exit,
+        new Promise((resolve) => (timer = setTimeout(() => resolve("still running"), HANG))),
+      ]);
+      clearTimeout(timer);
+      assert.equal(code, 0);
     } finally {
       await session.close();
     }

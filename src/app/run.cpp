@@ -16,6 +16,7 @@
 #include "core/desktop/tray_menu.h"
 #include "core/island/watcher.h"
 #include "core/system/async_runtime.h"
+#include "core/system/trace.h"
 #include "integrations/last_seen.h"
 #include "integrations/poll_tasks.h"
 #include "platform/platform.h"
@@ -38,6 +39,7 @@ constexpr int USAGE_EXIT = 2;
 }  // namespace
 
 int run(const std::vector<std::string>& args) {
+  trace_point("main");
   // A bad command line is one line on standard error and nothing else.
   const auto request = parse_launch_args(args);
   if (!request) {
@@ -55,6 +57,7 @@ int run(const std::vector<std::string>& args) {
   ProcessRunner& processes = *platform.processes;
   // The former name's settings and keys, the settings, the island control.
   const StartState state = prepare_start(credentials);
+  trace_point("settings");
 
   // The managed state, the command handler and the setup hook.
   Shared shared(state.settings, state.island);
@@ -92,6 +95,7 @@ int run(const std::vector<std::string>& args) {
     }
   };
   config.tray_item = request->tray_item;
+  config.args = args;
   config.end_when_alone = ends_when_alone(*request);
   config.on_second_instance = [&click_tray](Shell& shell,
                                             const std::optional<std::string>& tray_item) {
@@ -134,6 +138,7 @@ int run(const std::vector<std::string>& args) {
   auto context = build_context_on_thread(run_on_thread_with_stack, build_app_context);
   if (!context) fatal(context.error());
   config.context = std::move(*context);
+  trace_point("context");
 
   // The event loop, until the program exits: the process ends inside it.
   const auto code = run_desktop_shell(std::move(config));

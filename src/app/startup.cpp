@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/settings/migration.h"
+#include "core/system/trace.h"
 #include "integrations/secret_keys.h"
 
 namespace orvane {
@@ -11,6 +12,7 @@ namespace orvane {
 StartState prepare_start(CredentialStore& credentials) {
   migrate_settings_file();
   migrate_secrets(credentials);
+  trace_point("former keys");
   StartState state{load_settings(), std::make_shared<IslandControl>()};
   return state;
 }

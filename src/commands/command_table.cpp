@@ -96,12 +96,13 @@ CommandTable make_builtin_table() {
       Arg<std::optional<ChatContext>>{"context"}, Arg<std::vector<ChatFile>>{"files"},
       Arg<std::vector<ChatTurn>>{"history"}));
 
-  // The agents' sessions and the credential keys.
+  // The agents' sessions and the credential keys. The keyring is another
+  // process that may answer late or never: its calls keep off the main thread.
   add(command("chat_reset", Run::Main, chat_reset));
-  add(command("secret_present", Run::Main, secret_present, Arg<std::string>{"key"}));
-  add(command("secret_set", Run::Main, secret_set, Arg<std::string>{"key"},
+  add(command("secret_present", Run::Blocking, secret_present, Arg<std::string>{"key"}));
+  add(command("secret_set", Run::Blocking, secret_set, Arg<std::string>{"key"},
               Arg<std::string>{"value"}));
-  add(command("secret_clear", Run::Main, secret_clear, Arg<std::string>{"key"}));
+  add(command("secret_clear", Run::Blocking, secret_clear, Arg<std::string>{"key"}));
   add(command("open_n8n", Run::Main, open_n8n));
 
   // The connected services: a check now, on a thread of its own.

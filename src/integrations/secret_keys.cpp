@@ -60,15 +60,21 @@ Status clear_secret(CredentialStore& store, std::string_view key) {
 }
 
 void migrate_secrets(CredentialStore& store) {
+  // One bounded search: a keyring that never answers must not hold the start.
+  const auto former = store.read_many(FORMER_SECRET_SERVICE, SECRET_KEYS, FORMER_KEYS_WAIT);
+  if (!former) {
+    if (former.error().kind == CredentialError::Kind::TimedOut)
+      write_log("former keys not looked for: " + former.error().message);
+    return;
+  }
   int moved = 0;
   for (const auto key : SECRET_KEYS) {
-    const auto former = secret_entry(store, key, FORMER_SECRET_SERVICE);
-    if (!former) continue;
-    auto old_value = former->read();
-    if (!old_value) continue;
+    const auto old_value = former->find(std::string(key));
+    if (old_value == former->end()) continue;
     const bool keep_current = read_secret(store, key).has_value();
-    if (!keep_current && !old_value->empty() && !store_secret(store, key, *old_value)) continue;
-    (void)former->remove();
+    if (!keep_current && !old_value->second.empty() && !store_secret(store, key, old_value->second))
+      continue;
+    (void)store.remove(FORMER_SECRET_SERVICE, key);
     ++moved;
   }
   if (moved > 0) write_log("moved " + std::to_string(moved) + " key(s) to the new keychain entry");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +51,10 @@ Status store_secret(CredentialStore& store, std::string_view key, std::string_vi
 
 // Deletes a key; a key that was not stored counts as success.
 Status clear_secret(CredentialStore& store, std::string_view key);
+
+// How long start-up waits for the store's answer to the search for the former
+// name's keys; no answer counts as no former keys.
+inline constexpr std::chrono::milliseconds FORMER_KEYS_WAIT{2000};
 
 // Moves the keys left under the former service into the current one; logs
 // "moved {n} key(s) to the new keychain entry" when n > 0.

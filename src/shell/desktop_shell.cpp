@@ -8,6 +8,7 @@
 #include "core/desktop/fatal_text.h"
 #include "core/desktop/identity.h"
 #include "core/system/log.h"
+#include "core/system/trace.h"
 #include "shell/asset_scheme.h"
 #include "shell/chromium_environment.h"
 #include "shell/native_window.h"
@@ -20,6 +21,14 @@
 namespace orvane {
 
 std::expected<int, std::string> run_desktop_shell(ShellConfig config) {
+  // Single instance first: a later start hands over before it opens the
+  // window system, so it never waits for the display or touches it.
+  SingleInstance instance{std::string(APP_IDENTIFIER)};
+  const SingleInstance::Role role = instance.start(config.tray_item, config.args);
+  trace_point("instance");
+  if (role == SingleInstance::Role::HandedOver) return 0;
+  if (config.end_when_alone) return 0;
+
   prefer_xwayland();
   if (auto window_system = check_window_system(); !window_system) {
     return std::unexpected(run_fatal_text(window_system.error()));
@@ -35,25 +44,26 @@ std::expected<int, std::string> run_desktop_shell(ShellConfig config) {
   QApplication::setApplicationName(qstring(PRODUCT_NAME));
   QApplication::setApplicationVersion(qstring(APP_VERSION));
   QApplication::setQuitOnLastWindowClosed(false);
-
-  // Single instance: a later start hands over and ends before showing anything.
-  SingleInstance instance{std::string(APP_IDENTIFIER)};
-  if (instance.start(config.tray_item) == SingleInstance::Role::HandedOver) return 0;
-  if (config.end_when_alone) return 0;
+  trace_point("application");
+  instance.listen();
   apply_drawing_path();
+  trace_point("drawing path");
 
   QtShell shell(config.context, &config.commands, &app);
+  trace_point("shell");
   instance.on_second_start([&](const std::optional<std::string>& tray_item) {
     if (config.on_second_instance) config.on_second_instance(shell, tray_item);
   });
   if (auto island = shell.create_configured_window(config.context.island); !island) {
     return std::unexpected(run_fatal_text("island window: " + island.error()));
   }
+  trace_point("island window");
   if (config.setup) {
     if (auto setup = config.setup(shell); !setup) {
       return std::unexpected(setup_hook_fatal_text(setup.error()));
     }
   }
+  trace_point("setup hook");
   start_test_control(shell);
   const int code = QApplication::exec();
   if (config.before_shut_down) config.before_shut_down();

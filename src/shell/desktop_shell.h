@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/desktop/app_context.h"
 #include "core/ports/command_bridge.h"
@@ -21,6 +22,8 @@ struct ShellConfig {
   std::function<Status(Shell&)> setup;
   // This start's tray item (`--tray`), handed to the running instance.
   std::optional<std::string> tray_item;
+  // This start's command-line arguments, handed over too (nobody reads them).
+  std::vector<std::string> args;
   // With no instance running, the start ends at once with 0.
   bool end_when_alone = false;
   // Runs in the running instance when the program is started again, with

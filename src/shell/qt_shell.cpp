@@ -1,17 +1,26 @@
 #include "shell/qt_shell.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include <QApplication>
 #include <QImage>
+#include <QTimer>
 #include <QWindow>
 
+#include "core/desktop/identity.h"
 #include "core/system/log.h"
+#include "shell/first_expose.h"
 #include "shell/message_dialog.h"
 #include "shell/page_bridge.h"
 #include "shell/program_icon.h"
 #include "shell/qt_text.h"
+#include "shell/start_trace.h"
 
 namespace orvane {
 namespace {
+
+constexpr auto DEFERRED_WINDOWS_LATEST = std::chrono::seconds(3);
 
 QIcon icon_from(const std::optional<IconImage>& image) {
   if (!image || image->width == 0 || image->height == 0) return {};
@@ -57,8 +66,22 @@ void QtShell::shut_down() {
 }
 
 WebWindow* QtShell::find(std::string_view label) const {
-  const auto found = windows_.find(label);
+  auto found = windows_.find(label);
+  if (found == windows_.end() && std::ranges::any_of(deferred_, [label](const WindowSpec& spec) {
+        return spec.label == label;
+      })) {
+    const_cast<QtShell*>(this)->build_deferred_windows();
+    found = windows_.find(label);
+  }
   return found == windows_.end() ? nullptr : found->second.get();
+}
+
+void QtShell::build_deferred_windows() {
+  island_on_screen_ = true;
+  // In the order they were asked for.
+  auto specs = std::move(deferred_);
+  deferred_.clear();
+  for (const WindowSpec& spec : specs) keep_window(factory_.secondary_window(spec));
 }
 
 template <typename Operation>
@@ -87,12 +110,23 @@ Status QtShell::create_configured_window(const WindowConfig& config) {
   if (find(config.label)) return fail("a window named " + std::string(config.label) + " exists");
   WebWindow* window = keep_window(factory_.configured_window(config, drop_target_));
   if (config.visible) window->show();
+  trace_island_start(*window);
+  if (config.label == ISLAND_LABEL && window->windowHandle()) {
+    on_first_expose(*window->windowHandle(),
+                    [this] { poster_.post([this] { build_deferred_windows(); }); });
+    // Should the window system never show it, the windows come all the same.
+    QTimer::singleShot(DEFERRED_WINDOWS_LATEST, window, [this] { build_deferred_windows(); });
+  }
   return ok();
 }
 
 Status QtShell::create_window(const WindowSpec& spec) {
   if (!on_main_thread()) return refused_off_main("create_window");
   if (find(spec.label)) return fail("a window named " + spec.label + " exists");
+  if (!spec.visible && !island_on_screen_ && find(ISLAND_LABEL)) {
+    deferred_.push_back(spec);
+    return ok();
+  }
   WebWindow* window = keep_window(factory_.secondary_window(spec));
   if (spec.visible) window->show();
   return ok();

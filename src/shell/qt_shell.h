@@ -90,6 +90,10 @@ class QtShell final : public Shell {
   std::invoke_result_t<Operation&, WebWindow&> with_window(std::string_view label,
                                                            Operation operation) const;
   WebWindow* keep_window(std::unique_ptr<WebWindow> window);
+  // Hidden windows asked for before the island is on the screen are built
+  // once it is, or as soon as one of them is wanted: the island's first
+  // showing waits for none of them. Main thread.
+  void build_deferred_windows();
   bool on_main_thread() const;
   void remember_geometry(const WebWindow& window);
   std::expected<WindowGeometry, std::string> geometry_of(std::string_view label);
@@ -107,6 +111,8 @@ class QtShell final : public Shell {
   // Declared before the windows so that the pages go first.
   WindowFactory factory_;
   std::map<std::string, std::unique_ptr<WebWindow>, std::less<>> windows_;
+  std::vector<WindowSpec> deferred_;
+  bool island_on_screen_ = false;
   std::map<std::string, std::unique_ptr<Tray>, std::less<>> trays_;
 };
 

@@ -4,7 +4,6 @@
 #include <memory>
 #include <thread>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -36,7 +35,8 @@ std::optional<std::string> handed_tray_item(const QByteArray& message) {
 
 SingleInstance::SingleInstance(std::string identifier) : identifier_(std::move(identifier)) {}
 
-SingleInstance::Role SingleInstance::start(const std::optional<std::string>& tray_item) {
+SingleInstance::Role SingleInstance::start(const std::optional<std::string>& tray_item,
+                                           const std::vector<std::string>& args) {
   const auto folder = private_instance_folder();
   if (!folder) {
     write_log("single instance: " + folder.error());
@@ -44,35 +44,37 @@ SingleInstance::Role SingleInstance::start(const std::optional<std::string>& tra
   }
   socket_path_ = qstring(*folder + "/" + identifier_ + ".sock");
   lock_path_ = *folder + "/" + identifier_ + ".lock";
+  // Of what is handed over only the tray item is used; else the running
+  // instance only learns that the program was started again. One compact
+  // JSON object ended by a line feed.
+  QJsonArray handed_args;
+  for (const std::string& arg : args) handed_args.append(qstring(arg));
+  QJsonObject fields{{"args", handed_args}, {"cwd", QDir::currentPath()}};
+  if (tray_item) fields.insert("tray", qstring(*tray_item));
+  const std::string message =
+      QJsonDocument(fields).toJson(QJsonDocument::Compact).toStdString() + "\n";
+  const std::string socket_path = utf8(socket_path_);
   const auto deadline = std::chrono::steady_clock::now() + HAND_OVER_DEADLINE;
   for (;;) {
     auto taken = InstanceLock::take(lock_path_);
     if (taken) {
       lock_ = std::move(*taken);
-      return become_running();
+      return Role::Running;
     }
     if (!taken.error().held) {
       write_log("single instance: " + taken.error().error);
       return Role::Alone;
     }
     // Another start holds the lock: hand over once its socket answers.
-    QLocalSocket socket;
-    socket.connectToServer(socket_path_);
-    if (socket.waitForConnected(1000)) {
-      if (!peer_is_same_user(socket.socketDescriptor())) {
+    switch (hand_over(socket_path, message)) {
+      case HandOver::Delivered:
+        return Role::HandedOver;
+      case HandOver::OtherUser:
         write_log("single instance: the socket's owner is another user");
         return Role::Alone;
-      }
-      // Of what is handed over only the tray item is used; else the running
-      // instance only learns that the program was started again.
-      QJsonObject message{{"args", QJsonArray::fromStringList(QCoreApplication::arguments())},
-                          {"cwd", QDir::currentPath()}};
-      if (tray_item) message.insert("tray", qstring(*tray_item));
-      socket.write(QJsonDocument(message).toJson(QJsonDocument::Compact));
-      socket.waitForBytesWritten(1000);
-      socket.disconnectFromServer();
-      if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(1000);
-      return Role::HandedOver;
+      case HandOver::NotListening:
+      case HandOver::Failed:
+        break;
     }
     if (std::chrono::steady_clock::now() > deadline) {
       // A running instance that never listens still counts: a second island
@@ -84,17 +86,20 @@ SingleInstance::Role SingleInstance::start(const std::optional<std::string>& tra
   }
 }
 
-SingleInstance::Role SingleInstance::become_running() {
+void SingleInstance::listen() {
+  if (lock_) become_running();
+}
+
+void SingleInstance::become_running() {
   // Holding the lock, whatever is at the socket's path was left by an
   // instance that ended without removing it.
   QFile::remove(socket_path_);
   server_.setSocketOptions(QLocalServer::UserAccessOption);
   if (!server_.listen(socket_path_)) {
     write_log("single instance: " + utf8(server_.errorString()));
-    return Role::Running;
+    return;
   }
   accept_connections();
-  return Role::Running;
 }
 
 void SingleInstance::accept_connections() {

@@ -57,9 +57,9 @@ TEST_F(CommandFixture, TheProgramsCommandsAndWhereEachRuns) {
       {"setup_login", Run::Main},
       {"setup_test", Run::Blocking},
       {"open_web_chat", Run::Main},
-      {"secret_present", Run::Main},
-      {"secret_set", Run::Main},
-      {"secret_clear", Run::Main},
+      {"secret_present", Run::Blocking},
+      {"secret_set", Run::Blocking},
+      {"secret_clear", Run::Blocking},
       {"open_n8n", Run::Main},
       {"refresh_integration", Run::Blocking},
   };

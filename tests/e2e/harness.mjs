@@ -3,6 +3,7 @@
 //
 //   import { startSession, waitFor } from "./harness.mjs";
 //   const session = await startSession();          // Xvfb, D-Bus, unlocked gnome-keyring, temp data folders
+//   await startSession({ secrets: "stalled" });    // a Secret Service that never answers ("none": no bus)
 //   const app = await session.launch();            // the program (ORVANE_PROGRAM), remote debugging on
 //   const island = await app.page("/index.html");  // a CDP connection to one page
 //   await island.evaluate("document.title");       // runs in the page, awaits promises, returns the value
@@ -366,7 +367,8 @@ class Session {
     this.env.DISPLAY = `:${number}`;
   }
 
-  async startBus() {
+  async startBus(secrets) {
+    if (secrets === "none") return;
     const bus = spawn("dbus-daemon", ["--session", "--nofork", "--print-address=1"], {
       stdio: ["ignore", "pipe", "ignore"],
       detached: true,
@@ -374,6 +376,16 @@ class Session {
     this.processes.push(bus);
     bus.stdout.setEncoding("utf8");
     this.env.DBUS_SESSION_BUS_ADDRESS = await readLine(bus.stdout);
+    if (secrets === "stalled") {
+      const standIn = process.env.ORVANE_STALLED_SECRETS;
+      if (!standIn) throw new Error("ORVANE_STALLED_SECRETS is not set");
+      const child = spawn(standIn, [], { env: this.environment(), stdio: ["ignore", "pipe", "pipe"], detached: true });
+      this.processes.push(child);
+      child.stdout.setEncoding("utf8");
+      const line = await readLine(child.stdout);
+      if (line !== "ready") throw new Error(`the stalled Secret Service did not start: ${line}`);
+      return;
+    }
     const keyring = await new Promise((resolve, reject) => {
       const child = execFile(
         "gnome-keyring-daemon",
@@ -520,9 +532,11 @@ class Session {
 
 /**
  * A fresh display (Xvfb, or with { weston: true } weston's XWayland), D-Bus
- * session, keyring and set of data folders.
+ * session, keyring and set of data folders. With secrets "stalled" the Secret
+ * Service is a stand-in that never answers; with "none" there is no session
+ * bus at all.
  */
-export async function startSession({ weston = false } = {}) {
+export async function startSession({ weston = false, secrets = "keyring" } = {}) {
   const root = mkdtempSync(join(tmpdir(), "orvane-e2e-"));
   const session = new Session(root);
   for (const folder of ["roaming", "local", "home", "tmp", "run", "config", "data", "cache"]) {
@@ -530,7 +544,7 @@ export async function startSession({ weston = false } = {}) {
   }
   try {
     await (weston ? session.startWeston() : session.startDisplay());
-    await session.startBus();
+    await session.startBus(secrets);
   } catch (error) {
     await session.close();
     throw error;

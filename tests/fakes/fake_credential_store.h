@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/ports/credential_store.h"
+#include "fakes/contract_fault.h"
 
 namespace orvane::testing {
 
@@ -43,14 +44,32 @@ class FakeCredentialStore final : public CredentialStore {
     if (items.erase(Key(service, user)) == 0) return std::unexpected(CredentialError::no_entry());
     return {};
   }
+  std::expected<std::map<std::string, std::string>, CredentialError> read_many(
+      std::string_view service, std::span<const std::string_view> users,
+      std::chrono::milliseconds limit) override {
+    if (limit <= std::chrono::milliseconds::zero()) contract_fault("read_many needs a time limit");
+    std::lock_guard guard(lock_);
+    ++searches;
+    if (stalled) return std::unexpected(CredentialError::timed_out("no answer in time"));
+    if (fail_reads) return std::unexpected(CredentialError::failure("store offline"));
+    std::map<std::string, std::string> found;
+    for (const std::string_view user : users) {
+      if (auto item = items.find(Key(service, user)); item != items.end())
+        found.emplace(user, item->second);
+    }
+    return found;
+  }
 
   std::map<Key, std::string> items;
   std::set<std::string> fail_writes;
   bool fail_reads = false;
   bool fail_removes = false;
+  // The store never answers: every search runs into its limit.
+  bool stalled = false;
   int reads = 0;
   int writes = 0;
   int removes = 0;
+  int searches = 0;
 
  private:
   std::mutex lock_;

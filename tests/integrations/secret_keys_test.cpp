@@ -1,5 +1,7 @@
 #include "integrations/secret_keys.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "app/startup.h"
@@ -112,8 +114,29 @@ TEST_F(SecretMigration, AFailedCopyKeepsTheOldEntryUncounted) {
   EXPECT_EQ(log(), "");
 }
 
-TEST_F(SecretMigration, NothingToMoveLogsNothing) {
+TEST_F(SecretMigration, NothingToMoveLogsNothingAfterOneSearch) {
   migrate_secrets(store);
+  EXPECT_EQ(log(), "");
+  EXPECT_EQ(store.searches, 1);
+  EXPECT_EQ(store.reads, 0);
+}
+
+TEST_F(SecretMigration, AStoreThatNeverAnswersCountsAsNoFormerKeys) {
+  store.items[FORMER_GITHUB] = "old-gh";
+  store.stalled = true;
+  migrate_secrets(store);
+  EXPECT_EQ(store.items.at(FORMER_GITHUB), "old-gh");
+  EXPECT_EQ(store.reads + store.writes + store.removes, 0);
+  const std::string lines = log();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1) << lines;
+  EXPECT_NE(lines.find(" former keys not looked for: "), std::string::npos) << lines;
+}
+
+TEST_F(SecretMigration, AFailingStoreMovesNothingSilently) {
+  store.items[FORMER_GITHUB] = "old-gh";
+  store.fail_reads = true;
+  migrate_secrets(store);
+  EXPECT_EQ(store.items.at(FORMER_GITHUB), "old-gh");
   EXPECT_EQ(log(), "");
 }
 

@@ -1,5 +1,7 @@
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +57,24 @@ TEST(SecretServiceStore, MigratesFormerKeysInTheRealStore) {
   EXPECT_EQ(read_secret(store, "notion-api-key"), "old-notion");
   EXPECT_EQ(store.read(FORMER_SECRET_SERVICE, "notion-api-key").error().kind,
             CredentialError::Kind::NoEntry);
+}
+
+TEST(SecretServiceStore, ReadsTheKeysOfOneServiceInOneSearch) {
+  SecretServiceStore store;
+  ASSERT_TRUE(store.write(FORMER_SECRET_SERVICE, "github-token", "old-gh"));
+  ASSERT_TRUE(store.write(FORMER_SECRET_SERVICE, "not-a-key", "x"));
+  ASSERT_TRUE(store.write(SECRET_SERVICE, "vercel-token", "current"));
+  ASSERT_EQ(std::system("printf 'from-cli' | secret-tool store --label=other "
+                        "service com.varla.desktop username stripe-api-key"),
+            0);
+  const auto found = store.read_many(FORMER_SECRET_SERVICE, SECRET_KEYS, FORMER_KEYS_WAIT);
+  ASSERT_TRUE(found) << found.error().message;
+  const std::map<std::string, std::string> expected{{"github-token", "old-gh"},
+                                                    {"stripe-api-key", "from-cli"}};
+  EXPECT_EQ(*found, expected);
+  for (const auto user : {"github-token", "not-a-key", "stripe-api-key"})
+    (void)store.remove(FORMER_SECRET_SERVICE, user);
+  (void)store.remove(SECRET_SERVICE, "vercel-token");
 }
 
 }  // namespace

@@ -1,13 +1,17 @@
 #pragma once
 
+#include <chrono>
 #include <expected>
+#include <map>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace orvane {
 
 struct CredentialError {
-  enum class Kind { NoEntry, Failure };
+  // TimedOut: the store did not answer within the caller's limit.
+  enum class Kind { NoEntry, Failure, TimedOut };
   Kind kind = Kind::Failure;
   // The store's own description; never holds a secret.
   std::string message;
@@ -16,6 +20,7 @@ struct CredentialError {
     return {Kind::NoEntry, "No matching entry found in secure storage"};
   }
   static CredentialError failure(std::string text) { return {Kind::Failure, std::move(text)}; }
+  static CredentialError timed_out(std::string text) { return {Kind::TimedOut, std::move(text)}; }
 };
 
 // The system's credential store: one secret per (service, user name). The
@@ -31,6 +36,13 @@ class CredentialStore {
                                                      std::string_view secret) = 0;
   virtual std::expected<void, CredentialError> remove(std::string_view service,
                                                       std::string_view user) = 0;
+  // The secrets that can be read of those users under the service, by user
+  // name; users with none are left out. Asks the store once where it can
+  // search, and gives up with TimedOut when no answer came within `limit`
+  // (limit > 0), so that a store that never answers cannot hold the caller.
+  virtual std::expected<std::map<std::string, std::string>, CredentialError> read_many(
+      std::string_view service, std::span<const std::string_view> users,
+      std::chrono::milliseconds limit) = 0;
 };
 
 }  // namespace orvane

@@ -6,12 +6,22 @@
 #include <string>
 
 #include "core/system/log.h"
+#include "core/system/process_age.h"
 
 namespace orvane {
 namespace {
 
-// Taken while the program's statics are set up, before main.
-const auto PROCESS_START = std::chrono::steady_clock::now();
+// The process's start on the steady clock: the system's record of it where
+// there is one (it includes the loader's work before main), else the moment
+// the program's statics are set up.
+const auto PROCESS_START = [] {
+  const auto now = std::chrono::steady_clock::now();
+  if (std::getenv("ORVANE_TRACE") == nullptr) return now;
+  const auto age = process_age_ms();
+  if (!age || *age < 0) return now;
+  return now - std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                   std::chrono::duration<double, std::milli>(*age));
+}();
 
 }  // namespace
 

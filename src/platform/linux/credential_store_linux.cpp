@@ -1,11 +1,18 @@
 #include "platform/linux/credential_store_linux.h"
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include <libsecret/secret.h>
+#include <sys/stat.h>
+
+#include "core/system/environment.h"
 
 namespace orvane {
 namespace {
@@ -63,9 +70,9 @@ CredentialError failure_of(GError* raw) {
                                   (error && error->message ? error->message : "unknown failure"));
 }
 
-std::expected<ServicePtr, CredentialError> connect() {
+std::expected<ServicePtr, CredentialError> connect(GCancellable* cancellable = nullptr) {
   GError* error = nullptr;
-  ServicePtr service(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error));
+  ServicePtr service(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, cancellable, &error));
   if (error != nullptr) return std::unexpected(failure_of(error));
   if (!service) return std::unexpected(CredentialError::failure("Secret Service: unavailable"));
   return service;
@@ -86,20 +93,79 @@ AttributesPtr attributes_of(const std::string& service, const std::string& user)
 // Every item under the two attributes, locked ones included, never unlocking
 // anything (that would wait on the user's answer to a prompt); the secrets of
 // the unlocked ones are loaded.
-std::expected<GList*, CredentialError> find_items(SecretService* secrets,
-                                                  const std::string& service,
-                                                  const std::string& user) {
-  const AttributesPtr attributes = attributes_of(service, user);
+std::expected<GList*, CredentialError> search(SecretService* secrets, GHashTable* attributes,
+                                              GCancellable* cancellable = nullptr) {
   GError* error = nullptr;
   GList* items = secret_service_search_sync(
-      secrets, schema(), attributes.get(),
-      static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS), nullptr,
+      secrets, schema(), attributes,
+      static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS), cancellable,
       &error);
   if (error != nullptr) {
     g_list_free_full(items, g_object_unref);
     return std::unexpected(failure_of(error));
   }
   return items;
+}
+
+std::expected<GList*, CredentialError> find_items(SecretService* secrets,
+                                                  const std::string& service,
+                                                  const std::string& user) {
+  const AttributesPtr attributes = attributes_of(service, user);
+  return search(secrets, attributes.get());
+}
+
+// Cancels the D-Bus calls made with its cancellable once the limit has
+// passed: libsecret's own calls otherwise wait for D-Bus's 25 s default.
+class CallDeadline {
+ public:
+  explicit CallDeadline(std::chrono::milliseconds limit)
+      : cancellable_(g_cancellable_new()), watch_([this, limit] {
+          std::unique_lock hold(lock_);
+          if (!done_.wait_for(hold, limit, [this] { return finished_; }))
+            g_cancellable_cancel(cancellable_);
+        }) {}
+  CallDeadline(const CallDeadline&) = delete;
+  CallDeadline& operator=(const CallDeadline&) = delete;
+  ~CallDeadline() {
+    {
+      std::lock_guard hold(lock_);
+      finished_ = true;
+    }
+    done_.notify_one();
+    watch_.join();
+    g_object_unref(cancellable_);
+  }
+  GCancellable* cancellable() const { return cancellable_; }
+  bool passed() const { return g_cancellable_is_cancelled(cancellable_); }
+
+ private:
+  GCancellable* cancellable_;
+  std::mutex lock_;
+  std::condition_variable done_;
+  bool finished_ = false;
+  std::thread watch_;
+};
+
+// Whether a session bus is there to ask. Without one GLib would start a bus
+// of its own through the X display (dbus-launch), which takes seconds and
+// cannot be cancelled; its address is looked for where GLib looks first.
+bool has_session_bus() {
+  if (const auto address = env_var("DBUS_SESSION_BUS_ADDRESS"); address && !address->empty())
+    return true;
+  const auto runtime = env_var("XDG_RUNTIME_DIR");
+  struct stat info {};
+  return runtime && !runtime->empty() && ::stat((*runtime + "/bus").c_str(), &info) == 0 &&
+         S_ISSOCK(info.st_mode);
+}
+
+// The readable secret of an item, if it has one.
+std::optional<std::string> secret_of(SecretItem* item) {
+  if (secret_item_get_locked(item)) return std::nullopt;
+  const ValuePtr value(secret_item_get_secret(item));
+  if (!value) return std::nullopt;
+  gsize length = 0;
+  const gchar* bytes = secret_value_get(value.get(), &length);
+  return std::string(bytes, length);
 }
 
 // Asks the desktop to unlock the objects without waiting for the answer: the
@@ -162,13 +228,7 @@ std::expected<std::string, CredentialError> SecretServiceStore::read(std::string
   if (!found) return std::unexpected(found.error());
   const ItemList items(*found);
   for (GList* entry = items.items; entry != nullptr; entry = entry->next) {
-    auto* item = static_cast<SecretItem*>(entry->data);
-    if (secret_item_get_locked(item)) continue;
-    const ValuePtr value(secret_item_get_secret(item));
-    if (!value) continue;
-    gsize length = 0;
-    const gchar* bytes = secret_value_get(value.get(), &length);
-    return std::string(bytes, length);
+    if (auto secret = secret_of(static_cast<SecretItem*>(entry->data))) return std::move(*secret);
   }
   if (GList* locked = locked_items(items)) {
     request_unlock(secrets->get(), locked);
@@ -228,6 +288,47 @@ std::expected<void, CredentialError> SecretServiceStore::remove(std::string_view
     if (error != nullptr) return std::unexpected(failure_of(error));
   }
   return {};
+}
+
+std::expected<std::map<std::string, std::string>, CredentialError> SecretServiceStore::read_many(
+    std::string_view service, std::span<const std::string_view> users,
+    std::chrono::milliseconds limit) {
+  const std::string s(service);
+  if (!has_session_bus())
+    return std::unexpected(CredentialError::failure("Secret Service: no session bus"));
+  const CallDeadline deadline(limit);
+  const auto timed_out = [&] {
+    return CredentialError::timed_out("Secret Service: no answer within " +
+                                      std::to_string(limit.count()) + " ms");
+  };
+  auto secrets = connect(deadline.cancellable());
+  if (!secrets) return std::unexpected(deadline.passed() ? timed_out() : secrets.error());
+  AttributesPtr attributes(g_hash_table_new(g_str_hash, g_str_equal), &g_hash_table_unref);
+  g_hash_table_insert(attributes.get(), const_cast<char*>("service"), const_cast<char*>(s.c_str()));
+  auto found = search(secrets->get(), attributes.get(), deadline.cancellable());
+  if (!found) return std::unexpected(deadline.passed() ? timed_out() : found.error());
+  const ItemList items(*found);
+  std::map<std::string, std::string> secrets_by_user;
+  GList* locked = nullptr;
+  for (GList* entry = items.items; entry != nullptr; entry = entry->next) {
+    auto* item = static_cast<SecretItem*>(entry->data);
+    const AttributesPtr item_attributes(secret_item_get_attributes(item), &g_hash_table_unref);
+    const auto* user =
+        static_cast<const char*>(g_hash_table_lookup(item_attributes.get(), "username"));
+    if (user == nullptr || std::ranges::find(users, std::string_view(user)) == users.end() ||
+        secrets_by_user.contains(user))
+      continue;
+    if (auto secret = secret_of(item)) {
+      secrets_by_user.emplace(user, std::move(*secret));
+    } else if (secret_item_get_locked(item)) {
+      locked = g_list_append(locked, item);
+    }
+  }
+  if (locked != nullptr) {
+    request_unlock(secrets->get(), locked);
+    g_list_free(locked);
+  }
+  return secrets_by_user;
 }
 
 }  // namespace orvane

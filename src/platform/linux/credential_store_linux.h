@@ -15,6 +15,11 @@ class SecretServiceStore final : public CredentialStore {
                                              std::string_view secret) override;
   std::expected<void, CredentialError> remove(std::string_view service,
                                               std::string_view user) override;
+  // One search by the service attribute alone, cancelled at the limit;
+  // without a session bus it fails at once rather than start one.
+  std::expected<std::map<std::string, std::string>, CredentialError> read_many(
+      std::string_view service, std::span<const std::string_view> users,
+      std::chrono::milliseconds limit) override;
 };
 
 }  // namespace orvane

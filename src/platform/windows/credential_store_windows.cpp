@@ -79,4 +79,15 @@ std::expected<void, CredentialError> CredentialManagerStore::remove(std::string_
   return {};
 }
 
+std::expected<std::map<std::string, std::string>, CredentialError>
+CredentialManagerStore::read_many(std::string_view service, std::span<const std::string_view> users,
+                                  std::chrono::milliseconds) {
+  std::map<std::string, std::string> secrets;
+  for (const std::string_view user : users) {
+    auto secret = read(service, user);
+    if (secret) secrets.emplace(user, std::move(*secret));
+  }
+  return secrets;
+}
+
 }  // namespace orvane

@@ -15,6 +15,10 @@ class CredentialManagerStore final : public CredentialStore {
                                              std::string_view secret) override;
   std::expected<void, CredentialError> remove(std::string_view service,
                                               std::string_view user) override;
+  // Local reads that never wait on anyone, so the limit is not needed.
+  std::expected<std::map<std::string, std::string>, CredentialError> read_many(
+      std::string_view service, std::span<const std::string_view> users,
+      std::chrono::milliseconds limit) override;
 };
 
 }  // namespace orvane

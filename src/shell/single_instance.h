@@ -5,6 +5,7 @@
 #include <string>
 
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QObject>
 #include <QString>
 
@@ -31,18 +32,21 @@ class SingleInstance final : public QObject {
   // user.
   Role start(const std::optional<std::string>& tray_item);
   // Each later start calls back on the main thread, once the event loop runs,
-  // with the tray item it handed over.
+  // with the tray item it handed over: once per whole message that is a JSON
+  // object, never for a connection that is refused, cut off or malformed.
   using SecondStart = std::function<void(const std::optional<std::string>& tray_item)>;
   void on_second_start(SecondStart callback) { on_second_start_ = std::move(callback); }
 
  private:
   Role become_running();
   void accept_connections();
+  void receive_message(QLocalSocket* socket);
 
   std::string identifier_;
   QString socket_path_;
   std::string lock_path_;
   std::optional<InstanceLock> lock_;
+  int open_connections_ = 0;
   QLocalServer server_;
   SecondStart on_second_start_;
 };

@@ -261,6 +261,38 @@ test("the instance socket stays bounded under held, slow and broken connections"
   assert.ok(grownMiB < 40, `the program grew by ${grownMiB.toFixed(1)} MiB`);
 });
 
+// The island's shape as the X server keeps it follows the reported
+// rectangle, but only the part of it inside the window.
+// (The page's JSON holds no infinity: 1e400 is refused as an overflow.)
+test("out-of-range island rectangles: the window's shape stays inside it", async () => {
+  const [id] = await waitFor(async () => {
+    for (const candidate of (await visibleWindows("^Orvane$")) ?? []) {
+      if (/Width: 720\s+Height: 320/.test(await session.x("xwininfo", "-id", candidate))) return [candidate];
+    }
+    return null;
+  }, { what: "the expanded island window" });
+  const extents = async () => {
+    const info = await session.x("xwininfo", "-shape", "-id", id);
+    const [, width, height, x, y] = /Window shape extents:\s+(\d+)x(\d+)([+-]-?\d+)([+-]-?\d+)/.exec(info).map(Number);
+    return { x, y, width, height };
+  };
+  const cases = [
+    ['{"x":40000,"y":0,"width":70000,"height":32}', { x: 0, y: 0, width: 0, height: 0 }],
+    ['{"x":-100,"y":-5,"width":1000,"height":400}', { x: 0, y: 0, width: 720, height: 320 }],
+    ['{"x":600,"y":0,"width":1e308,"height":1e308}', { x: 600, y: 0, width: 120, height: 320 }],
+    ['{"x":-1e308,"y":0,"width":1e308,"height":32}', { x: 0, y: 0, width: 0, height: 0 }],
+    ['{"x":268,"y":0,"width":184,"height":32}', { x: 268, y: 0, width: 184, height: 32 }],
+  ];
+  for (const [args, expected] of cases) {
+    assert.deepEqual(await island.evaluate(bridgeCall("call", "set_island_rect", args)), { ok: true, text: "null" }, args);
+    await waitFor(async () => JSON.stringify(await extents()) === JSON.stringify(expected), {
+      timeout: 5000,
+      what: `the shape of ${args}`,
+    }).catch(() => {});
+    assert.deepEqual(await extents(), expected, args);
+  }
+});
+
 test("Quit ends the program with 0", async () => {
   assert.deepEqual(await app.control("click quit"), { clicked: true });
   let timer;

@@ -34,11 +34,12 @@ constexpr int MAX_OPEN_CONNECTIONS = 8;
 // without a whole message this long after it came is ended, idle or not.
 constexpr auto MESSAGE_DEADLINE = std::chrono::seconds(2);
 
-// The tray item of a message, or none when it is no JSON object.
+// What a start handed over: only its tray item is used.
 struct HandedStart {
   std::optional<std::string> tray_item;
 };
 
+// None when the message is no JSON object.
 std::optional<HandedStart> read_message(const QByteArray& message) {
   QJsonParseError error{};
   const QJsonDocument document = QJsonDocument::fromJson(message, &error);

@@ -46,7 +46,7 @@ class SingleInstance final : public QObject {
   QString socket_path_;
   std::string lock_path_;
   std::optional<InstanceLock> lock_;
-  int open_connections_ = 0;
+  int open_connections_ = 0;  // before server_: its sockets count down as they go
   QLocalServer server_;
   SecondStart on_second_start_;
 };

@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/text/json_builder.h"
+
 namespace orvane {
 
-std::optional<Json> parse_json(std::string_view body) {
-  Json parsed = Json::parse(body, nullptr, false);
-  if (parsed.is_discarded()) return std::nullopt;
-  return parsed;
-}
+std::optional<Json> parse_json(std::string_view body) { return read_json_last_wins(body); }
 
 Json body_or_empty(std::string_view body) { return parse_json(body).value_or(Json::object()); }
 

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalSocket>
+#include <QTimer>
 
 #include "core/system/log.h"
 #include "shell/qt_text.h"
@@ -21,14 +22,30 @@ namespace {
 // listen: it takes the lock a moment before its socket is up.
 constexpr auto HAND_OVER_DEADLINE = std::chrono::seconds(10);
 constexpr auto RETRY_PAUSE = std::chrono::milliseconds(50);
-// A start's message: its arguments, its folder and a tray item.
+// A start's message: its arguments, its folder and a tray item, as one
+// compact JSON object and a "\n" (an older start ends it by disconnecting).
 constexpr qsizetype MAX_MESSAGE_BYTES = 64 * 1024;
+// A start connects, writes its message at once and leaves, so only starts at
+// the same moment overlap; more connections than this at once are refused.
+// Each open one holds a descriptor and up to MAX_MESSAGE_BYTES.
+constexpr int MAX_OPEN_CONNECTIONS = 8;
+// A start's message is written right after connecting: a connection still
+// without a whole message this long after it came is ended, idle or not.
+constexpr auto MESSAGE_DEADLINE = std::chrono::seconds(2);
 
-std::optional<std::string> handed_tray_item(const QByteArray& message) {
-  if (message.size() > MAX_MESSAGE_BYTES) return std::nullopt;
-  const QJsonValue tray = QJsonDocument::fromJson(message).object().value("tray");
-  if (!tray.isString()) return std::nullopt;
-  return utf8(tray.toString());
+// What a start handed over: only its tray item is used.
+struct HandedStart {
+  std::optional<std::string> tray_item;
+};
+
+// None when the message is no JSON object.
+std::optional<HandedStart> read_message(const QByteArray& message) {
+  QJsonParseError error{};
+  const QJsonDocument document = QJsonDocument::fromJson(message, &error);
+  if (error.error != QJsonParseError::NoError || !document.isObject()) return std::nullopt;
+  const QJsonValue tray = document.object().value("tray");
+  if (!tray.isString()) return HandedStart{};
+  return HandedStart{utf8(tray.toString())};
 }
 
 }  // namespace
@@ -106,20 +123,55 @@ void SingleInstance::accept_connections() {
   connect(&server_, &QLocalServer::newConnection, this, [this] {
     while (QLocalSocket* socket = server_.nextPendingConnection()) {
       connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-      if (!peer_is_same_user(socket->socketDescriptor())) {
+      if (open_connections_ >= MAX_OPEN_CONNECTIONS ||
+          !peer_is_same_user(socket->socketDescriptor())) {
         socket->abort();
+        socket->deleteLater();
         continue;
       }
-      // The message ends when the other start disconnects.
-      auto received = std::make_shared<QByteArray>();
-      connect(socket, &QLocalSocket::readyRead, socket, [socket, received] {
-        received->append(socket->readAll());
-        if (received->size() > MAX_MESSAGE_BYTES) socket->abort();
-      });
-      connect(socket, &QLocalSocket::disconnected, this, [this, socket, received] {
-        received->append(socket->readAll());
-        if (on_second_start_) on_second_start_(handed_tray_item(*received));
-      });
+      ++open_connections_;
+      connect(socket, &QObject::destroyed, this, [this] { --open_connections_; });
+      receive_message(socket);
+    }
+  });
+}
+
+void SingleInstance::receive_message(QLocalSocket* socket) {
+  struct Incoming {
+    QByteArray bytes;
+    bool done = false;
+  };
+  auto incoming = std::make_shared<Incoming>();
+  // Hands the message over once, when it is a JSON object; ends the connection.
+  const auto finish = [this, socket, incoming](qsizetype end) {
+    incoming->done = true;
+    const auto start = read_message(incoming->bytes.first(end));
+    socket->abort();
+    if (start && on_second_start_) on_second_start_(start->tray_item);
+  };
+  QTimer::singleShot(MESSAGE_DEADLINE, socket, [socket, incoming] {
+    incoming->done = true;
+    socket->abort();
+  });
+  connect(socket, &QLocalSocket::readyRead, socket, [socket, incoming, finish] {
+    if (incoming->done) return;
+    // Never more than one byte past the bound is kept.
+    incoming->bytes.append(socket->read(MAX_MESSAGE_BYTES + 1 - incoming->bytes.size()));
+    if (const qsizetype end = incoming->bytes.indexOf('\n'); end >= 0) {
+      finish(end);
+    } else if (incoming->bytes.size() > MAX_MESSAGE_BYTES) {
+      incoming->done = true;
+      socket->abort();
+    }
+  });
+  // An older start's message ends when it disconnects; one cut short by the
+  // deadline or the bound is already done, and dropped.
+  connect(socket, &QLocalSocket::disconnected, this, [socket, incoming, finish] {
+    if (incoming->done) return;
+    incoming->bytes.append(socket->read(MAX_MESSAGE_BYTES + 1 - incoming->bytes.size()));
+    const qsizetype end = incoming->bytes.indexOf('\n');
+    if (end >= 0 || incoming->bytes.size() <= MAX_MESSAGE_BYTES) {
+      finish(end >= 0 ? end : incoming->bytes.size());
     }
   });
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QObject>
 #include <QString>
 
@@ -36,18 +37,21 @@ class SingleInstance final : public QObject {
   // application object exists, after `start` gave Running.
   void listen();
   // Each later start calls back on the main thread, once the event loop runs,
-  // with the tray item it handed over.
+  // with the tray item it handed over: once per whole message that is a JSON
+  // object, never for a connection that is refused, cut off or malformed.
   using SecondStart = std::function<void(const std::optional<std::string>& tray_item)>;
   void on_second_start(SecondStart callback) { on_second_start_ = std::move(callback); }
 
  private:
   void become_running();
   void accept_connections();
+  void receive_message(QLocalSocket* socket);
 
   std::string identifier_;
   QString socket_path_;
   std::string lock_path_;
   std::optional<InstanceLock> lock_;
+  int open_connections_ = 0;  // before server_: its sockets count down as they go
   QLocalServer server_;
   SecondStart on_second_start_;
 };

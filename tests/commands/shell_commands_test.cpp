@@ -1,6 +1,7 @@
 #include "commands/shell_commands.h"
 
 #include <future>
+#include <limits>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -163,10 +164,19 @@ TEST_F(CommandFixture, SetCollapsedShrinksStopsClickThroughAndSleepsTheWatcher) 
   EXPECT_FALSE(shared.island->collapsed.load());
 }
 
-TEST_F(CommandFixture, IslandRectIsStoredUnchanged) {
+TEST_F(CommandFixture, IslandRectIsStoredInsideTheWindow) {
+  const auto rect = [&] {
+    std::lock_guard guard(shared.island->rect_lock);
+    return shared.island->rect;
+  };
+  call("set_island_rect", {{"x", 268}, {"y", 0}, {"width", 184.5}, {"height", 32}});
+  EXPECT_EQ(rect(), (IslandRect{268, 0, 184.5, 32}));
   call("set_island_rect", {{"x", -12.5}, {"y", 0}, {"width", 0}, {"height", -1}});
-  std::lock_guard guard(shared.island->rect_lock);
-  EXPECT_EQ(shared.island->rect, (IslandRect{-12.5, 0, 0, -1}));
+  EXPECT_EQ(rect(), (IslandRect{0, 0, 0, 0}));
+  call(
+      "set_island_rect",
+      {{"x", 40000}, {"y", 0}, {"width", std::numeric_limits<double>::infinity()}, {"height", 32}});
+  EXPECT_EQ(rect(), (IslandRect{720, 0, 0, 32}));
 }
 
 // Where the window system has shapes, the island's shape follows every

@@ -206,7 +206,7 @@ describe("without a compositing manager", () => {
     const unknown = await session.runToExit({ args: ["--tray", "fly"] });
     assert.equal(unknown.code, 2);
     assert.equal(unknown.stderr.trim().split("\n").length, 1, unknown.stderr);
-    assert.match(unknown.stderr, /unknown tray item: fly/);
+    assert.match(unknown.stderr, /unknown tray item: "fly"/);
     assert.equal(app.child.exitCode, null, "the running island goes on");
     assert.deepEqual(await geometry(), { x: 840, width: 240, height: 6 });
 

@@ -183,6 +183,8 @@ async function openPanel() {
     const rect = (await commands("set_island_rect")).at(-1);
     return near(rect.width, 640) && near(rect.x, 40, 0.25) && near(rect.height, 160);
   }, { what: "the panel's rectangle reported" });
+  // The rectangle is reported within half a pixel; the spring lands a moment later.
+  await waitFor(async () => (await shape()).width === 640, { timeout: 3000, what: "the panel's width settled" });
 }
 
 test("a press on the pill opens the panel; a press outside it folds it back", async () => {

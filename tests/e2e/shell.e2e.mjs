@@ -1,13 +1,15 @@
 // The desktop shell end to end: one program under Xvfb, its windows seen
 // through the X server, its pages through the debugging protocol.
 import assert from "node:assert/strict";
-import { chmodSync, existsSync, chownSync, mkdirSync, mkdtempSync, readdirSync, rmSync } from "node:fs";
+import { execFile } from "node:child_process";
+import { chmodSync, existsSync, chownSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
+import { createConnection } from "node:net";
 import { tmpdir } from "node:os";
 import { delimiter, join } from "node:path";
 import { createServer } from "node:http";
 import { after, before, test } from "node:test";
 
-import { bridgeCall, startSession, waitFor } from "./harness.mjs";
+import { bridgeCall, recordEvents, startSession, waitFor } from "./harness.mjs";
 
 let session;
 let app;
@@ -195,6 +197,102 @@ test("a second start hands over to the running one and ends with 0", async () =>
   assert.equal((await app.targets()).length, before);
 });
 
+// Other programs of the same user can reach the instance socket: a flood of
+// connections held open, a writer too slow to finish, a message without its
+// end, an oversized one and a malformed one. The island hears of none of
+// them, keeps answering, and a later start still acts once.
+test("the instance socket stays bounded under held, slow and broken connections", async () => {
+  const socketPath = join(session.environment().XDG_RUNTIME_DIR, "com.orvane.desktop.sock");
+  const pid = app.child.pid;
+  const descriptors = () => readdirSync(`/proc/${pid}/fd`).length;
+  const residentKiB = () => Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, "utf8"))[1]);
+  await island.evaluate(recordEvents(["tray"]));
+  await island.evaluate("window.__events.tray.length = 0");
+  const trays = () => island.evaluate("window.__events.tray.map((payload) => JSON.parse(payload))");
+  const descriptorsBefore = descriptors();
+  const memoryBefore = residentKiB();
+
+  let closed = 0;
+  const open = (onConnect) => {
+    const socket = createConnection(socketPath);
+    socket.on("error", () => {});
+    socket.on("close", () => closed++);
+    if (onConnect) socket.on("connect", () => onConnect(socket));
+    return socket;
+  };
+  const connected = (socket) => new Promise((resolve) => socket.once("connect", resolve));
+  // First the connections that get a place, then the flood.
+  const message = '{"tray":"pause"}\n';
+  let slowWritten = 0;
+  const slow = open((socket) => {
+    const timer = setInterval(() => {
+      if (socket.destroyed || slowWritten === message.length) return clearInterval(timer);
+      socket.write(message[slowWritten++]);
+    }, 300);
+  });
+  const unfinished = open((socket) => socket.write('{"tray":"pause"}'));
+  const oversized = open((socket) => socket.write('{"tray":"pause","args":["' + "x".repeat(70000)));
+  const malformed = open((socket) => socket.write("not json\n"));
+  const empty = open((socket) => socket.end());
+  await Promise.all([slow, unfinished, oversized, malformed, empty].map(connected));
+  const flood = Array.from({ length: 10000 }, () => open());
+  const total = flood.length + 5;
+
+  // All but a few are refused at once; the island answers meanwhile.
+  await waitFor(() => closed >= total - 8, { timeout: 30000, what: "the flood refused" });
+  const descriptorsHeld = descriptors();
+  const boot = await island.evaluate(bridgeCall("call", "boot", "{}"));
+  assert.equal(boot.ok, true);
+  await waitFor(() => closed === total, { timeout: 30000, what: "every connection ended by the instance" });
+  assert.ok(slowWritten < message.length, "the slow writer was cut off before it finished");
+  assert.ok(descriptorsHeld <= descriptorsBefore + 10, `${descriptorsHeld} descriptors, ${descriptorsBefore} before`);
+  assert.deepEqual(await trays(), [], "no event from a refused, cut or broken connection");
+
+  // A later start acts once; so does an older start that ends its message
+  // by disconnecting.
+  const later = await session.runToExit({ args: ["--tray", "open"] });
+  assert.equal(later.code, 0, later.output);
+  await waitFor(async () => (await trays()).length === 1, { what: "the later start's open" });
+  await connected(open((socket) => socket.end('{"tray":"open"}')));
+  await waitFor(async () => (await trays()).length === 2, { what: "the older start's open" });
+  assert.deepEqual(await trays(), ["open", "open"]);
+  assert.ok(descriptors() <= descriptorsBefore + 2, `${descriptors()} descriptors, ${descriptorsBefore} before`);
+  const grownMiB = (residentKiB() - memoryBefore) / 1024;
+  assert.ok(grownMiB < 40, `the program grew by ${grownMiB.toFixed(1)} MiB`);
+});
+
+// The island's shape as the X server keeps it follows the reported
+// rectangle, but only the part of it inside the window.
+// (The page's JSON holds no infinity: 1e400 is refused as an overflow.)
+test("out-of-range island rectangles: the window's shape stays inside it", async () => {
+  const [id] = await waitFor(async () => {
+    for (const candidate of (await visibleWindows("^Orvane$")) ?? []) {
+      if (/Width: 720\s+Height: 320/.test(await session.x("xwininfo", "-id", candidate))) return [candidate];
+    }
+    return null;
+  }, { what: "the expanded island window" });
+  const extents = async () => {
+    const info = await session.x("xwininfo", "-shape", "-id", id);
+    const [, width, height, x, y] = /Window shape extents:\s+(\d+)x(\d+)([+-]-?\d+)([+-]-?\d+)/.exec(info).map(Number);
+    return { x, y, width, height };
+  };
+  const cases = [
+    ['{"x":40000,"y":0,"width":70000,"height":32}', { x: 0, y: 0, width: 0, height: 0 }],
+    ['{"x":-100,"y":-5,"width":1000,"height":400}', { x: 0, y: 0, width: 720, height: 320 }],
+    ['{"x":600,"y":0,"width":1e308,"height":1e308}', { x: 600, y: 0, width: 120, height: 320 }],
+    ['{"x":-1e308,"y":0,"width":1e308,"height":32}', { x: 0, y: 0, width: 0, height: 0 }],
+    ['{"x":268,"y":0,"width":184,"height":32}', { x: 268, y: 0, width: 184, height: 32 }],
+  ];
+  for (const [args, expected] of cases) {
+    assert.deepEqual(await island.evaluate(bridgeCall("call", "set_island_rect", args)), { ok: true, text: "null" }, args);
+    await waitFor(async () => JSON.stringify(await extents()) === JSON.stringify(expected), {
+      timeout: 5000,
+      what: `the shape of ${args}`,
+    }).catch(() => {});
+    assert.deepEqual(await extents(), expected, args);
+  }
+});
+
 test("Quit ends the program with 0", async () => {
   assert.deepEqual(await app.control("click quit"), { clicked: true });
   let timer;
@@ -204,6 +302,50 @@ test("Quit ends the program with 0", async () => {
   ]);
   clearTimeout(timer);
   assert.equal(code, 0);
+});
+
+// A bad `--tray` is one bounded line with the id quoted and escaped, and
+// nothing starts: no instance, no log, no window. The arguments pass through
+// printf's %b, so that they can hold any byte.
+test("`--tray` with a bad id: exit 2, one escaped line, nothing started", async () => {
+  const program = process.env.ORVANE_PROGRAM;
+  const run = (args) =>
+    new Promise((resolve) => {
+      const script = 'p=$0; a=(); for x in "$@"; do a+=("$(printf "%b" "$x")"); done; exec "$p" "${a[@]}"';
+      execFile("bash", ["-c", script, program, ...args], { env: session.environment(), encoding: "buffer" },
+        (error, stdout, stderr) => resolve({ code: error ? error.code : 0, stdout, stderr }));
+    });
+  const items = " (open, setup, settings, pause or quit)";
+  const cases = [
+    [["--tray", "fly"], 2, `unknown tray item: "fly"${items}`],
+    [["--tray=fly"], 2, `unknown tray item: "fly"${items}`],
+    [["--tray", "\\e]0;owned\\a\\e[2J"], 2, `unknown tray item: "\\x1b]0;owned\\x07\\x1b[2J"${items}`],
+    [["--tray", "a\\rb\\nc"], 2, `unknown tray item: "a\\rb\\nc"${items}`],
+    [["--tray", "\\xff\\xfe\\xc2\\x9b한"], 2, `unknown tray item: "\\xff\\xfe\\u009b한"${items}`],
+    [["--tray", "a".repeat(100000)], 2, `unknown tray item: "${"a".repeat(32)}"…${items}`],
+    [["--tray"], 2, "--tray needs a tray item: open, setup, settings, pause or quit"],
+    [["--tray=quit"], 0, null],
+  ];
+  const logFile = join(session.folders.local, "Orvane", "orvane.log");
+  const log = () => (existsSync(logFile) ? readFileSync(logFile, "utf8") : "");
+  const socketPath = join(session.environment().XDG_RUNTIME_DIR, "com.orvane.desktop.sock");
+  const listening = () =>
+    new Promise((resolve) => {
+      const socket = createConnection(socketPath);
+      socket.on("connect", () => resolve(true) || socket.destroy());
+      socket.on("error", () => resolve(false));
+    });
+  const logBefore = log();
+  for (const [args, code, line] of cases) {
+    const what = JSON.stringify(args).slice(0, 80);
+    const result = await run(args);
+    assert.equal(result.code, code, what);
+    assert.equal(result.stdout.length, 0, what);
+    assert.equal(result.stderr.toString("utf8"), line === null ? "" : `orvane: ${line}\n`, what);
+    assert.equal(await listening(), false, `${what}: no instance`);
+  }
+  assert.equal(log(), logBefore, "nothing logged");
+  assert.equal(await visibleWindows("^Orvane$"), null, "no island");
 });
 
 test("a start after a crash takes over the socket the crashed one left", async () => {

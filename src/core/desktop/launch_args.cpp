@@ -2,7 +2,17 @@
 
 #include <algorithm>
 
+#include "core/text/utf8.h"
+
 namespace orvane {
+namespace {
+
+constexpr std::string_view TRAY_OPTION = "--tray";
+constexpr std::string_view TRAY_OPTION_JOINED = "--tray=";
+// More than any item's name, few enough that the error stays one short line.
+constexpr std::size_t SHOWN_ID_CHARACTERS = 32;
+
+}  // namespace
 
 bool is_launch_tray_item(std::string_view id) {
   return std::ranges::find(LAUNCH_TRAY_ITEMS, id) != std::end(LAUNCH_TRAY_ITEMS);
@@ -11,17 +21,26 @@ bool is_launch_tray_item(std::string_view id) {
 std::expected<LaunchRequest, std::string> parse_launch_args(const std::vector<std::string>& args) {
   LaunchRequest request;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] != "--tray") continue;
-    if (i + 1 == args.size()) {
-      return std::unexpected(
-          std::string("--tray needs a tray item: open, setup, settings, pause or quit"));
+    // `--tray <id>`, or `--tray=<id>` in one argument.
+    std::string_view id;
+    const std::string_view arg = args[i];
+    if (arg == TRAY_OPTION) {
+      if (i + 1 == args.size()) {
+        return std::unexpected(
+            std::string("--tray needs a tray item: open, setup, settings, pause or quit"));
+      }
+      id = args[++i];
+    } else if (arg.starts_with(TRAY_OPTION_JOINED)) {
+      id = arg.substr(TRAY_OPTION_JOINED.size());
+    } else {
+      continue;
     }
-    const std::string& id = args[++i];
+    // The id is the user's bytes: shown quoted, escaped and cut short.
     if (!is_launch_tray_item(id)) {
-      return std::unexpected("unknown tray item: " + id +
+      return std::unexpected("unknown tray item: " + quoted_for_terminal(id, SHOWN_ID_CHARACTERS) +
                              " (open, setup, settings, pause or quit)");
     }
-    request.tray_item = id;
+    request.tray_item = std::string(id);
   }
   return request;
 }

@@ -17,13 +17,15 @@ bool is_launch_tray_item(std::string_view id);
 
 // What a start asks for on its command line.
 struct LaunchRequest {
-  // `--tray <id>`: a click of that tray item in the running instance.
+  // `--tray <id>` or `--tray=<id>`: a click of that tray item in the running
+  // instance.
   std::optional<std::string> tray_item;
   bool operator==(const LaunchRequest&) const = default;
 };
 
 // Reads the arguments after the program's name. Other arguments are ignored,
-// as they always were; the error is the one line a bad `--tray` prints.
+// as they always were; the error is the one line a bad `--tray` prints, the
+// id in it quoted, escaped and cut short.
 std::expected<LaunchRequest, std::string> parse_launch_args(const std::vector<std::string>& args);
 
 // A start that finds no running instance: a quit ends it at once, with

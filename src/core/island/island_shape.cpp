@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "core/desktop/identity.h"
+#include "core/island/placement.h"
 #include "core/island/watcher.h"
 #include "core/system/log.h"
 
@@ -80,8 +81,12 @@ std::vector<ShapeRect> island_hover_rects(const IslandRect& rect, double scale) 
   };
   const std::int32_t left = first(rect.x - HOVER_MARGIN);
   const std::int32_t top = first(rect.y - HOVER_MARGIN);
-  const std::int32_t right = past(rect.x + rect.width + HOVER_MARGIN);
-  const std::int32_t bottom = past(rect.y + rect.height + HOVER_MARGIN);
+  // The margin reaches past the window's far edges too, where no shape can.
+  const PhysicalSize window = island_size(scale, false);
+  const std::int32_t right =
+      std::min(past(rect.x + rect.width + HOVER_MARGIN), static_cast<std::int32_t>(window.width));
+  const std::int32_t bottom =
+      std::min(past(rect.y + rect.height + HOVER_MARGIN), static_cast<std::int32_t>(window.height));
   if (right <= left || bottom <= top) return {};
   return {span(left, top, right, bottom)};
 }

@@ -20,7 +20,7 @@ double island_corner_radius(const IslandRect& rect);
 std::vector<ShapeRect> island_visible_rects(const IslandRect& rect, double scale);
 
 // The hover zone in physical pixels: the island grown by HOVER_MARGIN on every
-// side, its edges included, cut at the window's top-left corner. Empty while
+// side, its edges included, cut at the window's edges. Empty while
 // the island has no width, as the watcher's hover test then never succeeds.
 std::vector<ShapeRect> island_hover_rects(const IslandRect& rect, double scale);
 

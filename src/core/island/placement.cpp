@@ -23,6 +23,11 @@ std::uint32_t scaled_side(double base, double scale) {
   return static_cast<std::uint32_t>(rounded);
 }
 
+// The value clamped to [low, high]; NaN counts as low.
+double within(double value, double low, double high) {
+  return std::isnan(value) ? low : std::clamp(value, low, high);
+}
+
 }  // namespace
 
 std::optional<Display> resolve_monitor(Shell& shell, std::string_view screen) {
@@ -41,8 +46,8 @@ std::optional<Display> resolve_monitor(Shell& shell, std::string_view screen) {
 }
 
 PhysicalSize island_size(double scale, bool collapsed) {
-  const double width = collapsed ? 240 : 720;
-  const double height = collapsed ? 6 : 320;
+  const double width = collapsed ? 240 : ISLAND_WINDOW_WIDTH;
+  const double height = collapsed ? 6 : ISLAND_WINDOW_HEIGHT;
   return {scaled_side(width, scale), scaled_side(height, scale)};
 }
 
@@ -74,9 +79,18 @@ void set_island_active(IslandControl& control, bool active) {
   control.wake.notify_all();
 }
 
+IslandRect island_rect_in_window(const IslandRect& reported) {
+  const double left = within(reported.x, 0, ISLAND_WINDOW_WIDTH);
+  const double top = within(reported.y, 0, ISLAND_WINDOW_HEIGHT);
+  const double right = within(reported.x + reported.width, left, ISLAND_WINDOW_WIDTH);
+  const double bottom = within(reported.y + reported.height, top, ISLAND_WINDOW_HEIGHT);
+  return {left, top, right - left, bottom - top};
+}
+
 void store_island_rect(IslandControl& control, double x, double y, double width, double height) {
+  const IslandRect kept = island_rect_in_window({x, y, width, height});
   std::lock_guard guard(control.rect_lock);
-  control.rect = IslandRect{x, y, width, height};
+  control.rect = kept;
 }
 
 }  // namespace orvane

@@ -1,5 +1,9 @@
 #include "core/text/json_builder.h"
 
+#include <iterator>
+#include <limits>
+#include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -30,13 +34,16 @@ class Builder final : public nlohmann::json_sax<Json> {
   bool end_array() override { return close(); }
   bool key(string_t& k) override {
     const RepeatedKey rule = stack_.size() == 1 ? rules_.top_level_repeats : rules_.nested_repeats;
-    Json& object = *stack_.back();
+    Open& innermost = stack_.back();
+    // The member list itself: the ordered object's own lookup goes member by
+    // member, which for every key of a large object is quadratic.
+    auto& members = innermost.value->get_ref<Json::object_t&>();
     if (rule == RepeatedKey::LastWins) {
-      slot_ = &object[k];
-      return true;
+      if (Json* earlier = repeated(innermost, members, k)) {
+        slot_ = earlier;
+        return true;
+      }
     }
-    // The member list itself, so that a repeated key is not merged.
-    auto& members = object.get_ref<Json::object_t&>();
     members.Json::object_t::Container::emplace_back(std::move(k), Json());
     slot_ = &members.back().second;
     return true;
@@ -46,9 +53,36 @@ class Builder final : public nlohmann::json_sax<Json> {
   }
 
  private:
+  // An open object or array, and for a large object where each key stands.
+  struct Open {
+    Json* value;
+    std::unordered_map<std::string, std::size_t> index;
+  };
+  // Below this many members a search is faster than keeping an index.
+  static constexpr std::size_t INDEXED_FROM = 16;
+
   JsonBuildRules rules_;
-  std::vector<Json*> stack_;  // the open objects and arrays, innermost last
-  Json* slot_ = nullptr;      // where the value of the last key goes
+  std::vector<Open> stack_;  // innermost last
+  Json* slot_ = nullptr;     // where the value of the last key goes
+
+  // The earlier member of that key in an object without repeats, if any; the
+  // key is noted as the one about to be added otherwise.
+  static Json* repeated(Open& object, Json::object_t& members, const std::string& k) {
+    if (members.size() < INDEXED_FROM) {
+      for (auto& [name, value] : members) {
+        if (name == k) return &value;
+      }
+      return nullptr;
+    }
+    if (object.index.empty()) {
+      for (std::size_t i = 0; i < members.size(); ++i) {
+        object.index.emplace(std::next(members.begin(), static_cast<std::ptrdiff_t>(i))->first, i);
+      }
+    }
+    const auto [at, added] = object.index.try_emplace(k, members.size());
+    if (added) return nullptr;
+    return &std::next(members.begin(), static_cast<std::ptrdiff_t>(at->second))->second;
+  }
 
   bool refuse(std::string text) {
     if (error.empty()) error = std::move(text);
@@ -59,9 +93,10 @@ class Builder final : public nlohmann::json_sax<Json> {
       root = std::move(value);
       return &root;
     }
-    if (stack_.back()->is_array()) {
-      stack_.back()->push_back(std::move(value));
-      return &stack_.back()->back();
+    Json& container = *stack_.back().value;
+    if (container.is_array()) {
+      container.push_back(std::move(value));
+      return &container.back();
     }
     *slot_ = std::move(value);
     return slot_;
@@ -74,7 +109,7 @@ class Builder final : public nlohmann::json_sax<Json> {
     if (std::cmp_greater_equal(stack_.size(), rules_.max_depth)) {
       return refuse("recursion limit exceeded");
     }
-    stack_.push_back(place(std::move(container)));
+    stack_.push_back({place(std::move(container)), {}});
     return true;
   }
   bool close() {
@@ -95,6 +130,15 @@ std::expected<nlohmann::ordered_json, std::string> build_json(std::string_view t
     return std::unexpected(builder.error.empty() ? std::string("invalid JSON") : builder.error);
   }
   return std::move(builder.root);
+}
+
+std::optional<nlohmann::ordered_json> read_json_last_wins(std::string_view text) {
+  // No nesting bound of its own, as the library's reader has none.
+  constexpr JsonBuildRules LAST_WINS{std::numeric_limits<int>::max(), RepeatedKey::LastWins,
+                                     RepeatedKey::LastWins};
+  auto value = build_json(text, LAST_WINS);
+  if (!value) return std::nullopt;
+  return std::move(*value);
 }
 
 }  // namespace orvane

@@ -5,6 +5,14 @@ namespace {
 
 constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";
 
+// The prefix (\x or \u00) and the byte in two lower-case hex digits.
+void append_escaped(std::string& out, std::string_view prefix, unsigned char byte) {
+  constexpr std::string_view DIGITS = "0123456789abcdef";
+  out += prefix;
+  out += DIGITS[byte >> 4];
+  out += DIGITS[byte & 0xF];
+}
+
 // The length of the valid sequence that starts at `at`, or 0 when the bytes
 // there are no valid sequence; `consumed` is how many bytes an invalid one spans.
 std::size_t valid_sequence(std::string_view bytes, std::size_t at, std::size_t& consumed) {
@@ -84,6 +92,41 @@ std::string first_scalars(std::string_view utf8, std::size_t count) {
     }
   }
   return std::string(utf8);
+}
+
+std::string quoted_for_terminal(std::string_view bytes, std::size_t max_characters) {
+  std::string out = "\"";
+  std::size_t at = 0;
+  for (std::size_t shown = 0; at < bytes.size() && shown < max_characters; ++shown) {
+    std::size_t consumed = 0;
+    const std::size_t length = valid_sequence(bytes, at, consumed);
+    const auto byte = static_cast<unsigned char>(bytes[at]);
+    if (length == 0) {
+      append_escaped(out, "\\x", byte);
+      ++at;
+      continue;
+    }
+    if (length == 2 && byte == 0xC2 && static_cast<unsigned char>(bytes[at + 1]) <= 0x9F) {
+      append_escaped(out, "\\u00", static_cast<unsigned char>(bytes[at + 1]));
+    } else if (byte == '"' || byte == '\\') {
+      out += '\\';
+      out += static_cast<char>(byte);
+    } else if (byte == '\n') {
+      out += "\\n";
+    } else if (byte == '\r') {
+      out += "\\r";
+    } else if (byte == '\t') {
+      out += "\\t";
+    } else if (byte < 0x20 || byte == 0x7F) {
+      append_escaped(out, "\\x", byte);
+    } else {
+      out.append(bytes.substr(at, length));
+    }
+    at += length;
+  }
+  out += '"';
+  if (at < bytes.size()) out += "…";
+  return out;
 }
 
 }  // namespace orvane

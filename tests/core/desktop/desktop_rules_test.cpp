@@ -118,6 +118,9 @@ TEST(SecondInstance, AStartsOwnTrayItemWaitsForTheIslandsBoot) {
 
 TEST(LaunchArgs, TrayItemsAndErrors) {
   using Args = std::vector<std::string>;
+  const auto unknown = [](const std::string& quoted) {
+    return "unknown tray item: " + quoted + " (open, setup, settings, pause or quit)";
+  };
   const struct {
     const char* name;
     Args args;
@@ -131,22 +134,43 @@ TEST(LaunchArgs, TrayItemsAndErrors) {
       {"settings", {"--tray", "settings"}, "settings", std::nullopt},
       {"pause", {"--tray", "pause"}, "pause", std::nullopt},
       {"quit after others", {"x", "--tray", "quit"}, "quit", std::nullopt},
-      {"unknown",
-       {"--tray", "fly"},
-       std::nullopt,
-       "unknown tray item: fly (open, setup, settings, pause or quit)"},
+      {"joined with =", {"--tray=quit"}, "quit", std::nullopt},
+      {"joined, after a separate one", {"--tray", "open", "--tray=pause"}, "pause", std::nullopt},
+      {"unknown", {"--tray", "fly"}, std::nullopt, unknown("\"fly\"")},
+      {"unknown, joined", {"--tray=fly"}, std::nullopt, unknown("\"fly\"")},
+      {"empty, joined", {"--tray="}, std::nullopt, unknown("\"\"")},
       {"a tray item without a menu entry",
        {"--tray", "donate"},
        std::nullopt,
-       "unknown tray item: donate (open, setup, settings, pause or quit)"},
-      {"case matters",
-       {"--tray", "Quit"},
-       std::nullopt,
-       "unknown tray item: Quit (open, setup, settings, pause or quit)"},
+       unknown("\"donate\"")},
+      {"case matters", {"--tray", "Quit"}, std::nullopt, unknown("\"Quit\"")},
       {"missing",
        {"--tray"},
        std::nullopt,
        "--tray needs a tray item: open, setup, settings, pause or quit"},
+      // The id is the user's bytes: nothing in it reaches the terminal raw.
+      {"escape sequences and BEL",
+       {"--tray", "\x1b]0;owned\x07\x1b[2J"},
+       std::nullopt,
+       unknown(R"("\x1b]0;owned\x07\x1b[2J")")},
+      {"CR, LF and tab", {"--tray", "a\rb\nc\td"}, std::nullopt, unknown(R"("a\rb\nc\td")")},
+      {"quote and backslash", {"--tray", "a\"b\\c"}, std::nullopt, unknown(R"("a\"b\\c")")},
+      {"DEL and a C1 control",
+       {"--tray", "a\x7f\xc2\x9b"},
+       std::nullopt,
+       unknown(R"("a\x7f\u009b")")},
+      {"invalid UTF-8, valid kept",
+       {"--tray", "\xff\xe2\x80한"},
+       std::nullopt,
+       unknown(R"("\xff\xe2\x80한")")},
+      {"long: cut after 32 characters",
+       {"--tray", std::string(100000, 'a')},
+       std::nullopt,
+       unknown("\"" + std::string(32, 'a') + "\"…")},
+      {"exactly 32 characters: whole",
+       {"--tray", std::string(32, 'b')},
+       std::nullopt,
+       unknown("\"" + std::string(32, 'b') + "\"")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -155,6 +179,7 @@ TEST(LaunchArgs, TrayItemsAndErrors) {
       ASSERT_FALSE(parsed);
       EXPECT_EQ(parsed.error(), *c.error);
       EXPECT_EQ(parsed.error().find('\n'), std::string::npos);
+      EXPECT_LT(parsed.error().size(), 300u);
     } else {
       ASSERT_TRUE(parsed) << parsed.error();
       EXPECT_EQ(parsed->tray_item, c.item);

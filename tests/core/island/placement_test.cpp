@@ -1,9 +1,11 @@
 #include "core/island/placement.h"
 
+#include <limits>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "core/island/island_shape.h"
 #include "fakes/fake_shell.h"
 
 namespace orvane {
@@ -117,6 +119,63 @@ TEST(IslandControlState, ActiveWakesAWaiter) {
   waiter.join();
   store_island_rect(control, 1, 2, 3, 4);
   EXPECT_EQ(control.rect, (IslandRect{1, 2, 3, 4}));
+}
+
+// What the page reports is kept to the part inside the 720 x 320 window.
+TEST(IslandRectInWindow, ClampsToTheWindowAndDropsNonFiniteArea) {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    const char* name;
+    IslandRect reported;
+    IslandRect kept;
+  } cases[] = {
+      {"inside: unchanged", {268, 0, 184, 32.5}, {268, 0, 184, 32.5}},
+      {"the whole window", {0, 0, 720, 320}, {0, 0, 720, 320}},
+      {"past the right edge", {40000, 0, 70000, 32}, {720, 0, 0, 32}},
+      {"sticking out on both sides", {-100, -5, 1000, 400}, {0, 0, 720, 320}},
+      {"cut at the right", {600, 10, 300, 20}, {600, 10, 120, 20}},
+      {"negative width", {100, 0, -50, 32}, {100, 0, 0, 32}},
+      {"negative height", {100, 0, 50, -32}, {100, 0, 50, 0}},
+      {"infinite width", {100, 0, inf, 32}, {100, 0, 620, 32}},
+      {"infinite x", {inf, 0, 100, 32}, {720, 0, 0, 32}},
+      {"minus infinity and infinity", {-inf, 0, inf, 32}, {0, 0, 0, 32}},
+      {"NaN width", {100, 0, nan, 32}, {100, 0, 0, 32}},
+      {"NaN x", {nan, nan, 100, 32}, {0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(island_rect_in_window(c.reported), c.kept);
+    IslandControl control;
+    store_island_rect(control, c.reported.x, c.reported.y, c.reported.width, c.reported.height);
+    EXPECT_EQ(control.rect, c.kept);
+  }
+}
+
+// Whatever the page reports, the window's shapes stay inside the window.
+TEST(IslandRectInWindow, ShapesStayInsideTheWindow) {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  const IslandRect reports[] = {{40000, 0, 70000, 32}, {-1e300, -1e300, 1e301, 1e301},
+                                {0, 0, inf, inf},      {700, 300, 100, 100},
+                                {-30, 0, 60, 20},      {268, 0, 184, 32}};
+  for (const double scale : {1.0, 1.5, 2.0}) {
+    const PhysicalSize window = island_size(scale, false);
+    for (const IslandRect& reported : reports) {
+      IslandControl control;
+      store_island_rect(control, reported.x, reported.y, reported.width, reported.height);
+      const WindowShape shape = island_window_shape(control.rect, false, false, scale);
+      for (const auto& rects : {shape.visible, shape.input}) {
+        for (const ShapeRect& r : rects.value()) {
+          SCOPED_TRACE(::testing::Message() << "scale " << scale << " rect at " << r.x << "," << r.y
+                                            << " " << r.width << "x" << r.height);
+          EXPECT_GE(r.x, 0);
+          EXPECT_GE(r.y, 0);
+          EXPECT_LE(static_cast<std::int64_t>(r.x) + r.width, window.width);
+          EXPECT_LE(static_cast<std::int64_t>(r.y) + r.height, window.height);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

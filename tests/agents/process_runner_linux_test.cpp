@@ -54,6 +54,16 @@ bool gone_within(pid_t pid, std::chrono::seconds limit) {
   return true;
 }
 
+// Ended, and left unreaped as a child of the test.
+bool zombie_of_ours(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  if (!std::getline(stat, text)) return false;
+  const std::size_t end = text.rfind(')');
+  if (end == std::string::npos || end + 2 >= text.size() || text[end + 2] != 'Z') return false;
+  return std::stoi(text.substr(end + 4)) == ::getpid();
+}
+
 pid_t read_pid(const fs::path& file) {
   std::ifstream in(file);
   pid_t pid = 0;
@@ -115,6 +125,31 @@ TEST_P(EveryTree, ATimeOutEndsWhatLeftTheSessionAndWhatWasOrphaned) {
                  ::waitpid(pid, nullptr, WNOHANG) == 0)
         << file;
   }
+}
+
+// Orphans of a run that end before it does come to the program (once it
+// adopts orphans, as it does after any run without a cgroup) and are reaped
+// with the run: none is left a zombie, run after run.
+TEST_P(EveryTree, OrphansThatEndBeforeTheRunAreReapedWithIt) {
+  { ProcessTree adopts_orphans(TreeMethod::Subreaper); }
+  TempDir folder;
+  const fs::path pids = folder.path() / "pids";
+  std::vector<std::string> args{pids.string()};
+  // Without a cgroup, one in a session of its own that ended unseen cannot be
+  // told from what another part of the program left.
+  if (GetParam() == TreeMethod::Automatic) args.push_back("session");
+  for (int round = 0; round < 3; ++round) {
+    const auto got = run(fixture("leaves_ended_orphans.sh", args), std::nullopt, 20s, GetParam());
+    ASSERT_TRUE(got) << got.error();
+    EXPECT_EQ(got->stdout_text, "answered\n");
+  }
+  std::ifstream list(pids);
+  int count = 0;
+  for (pid_t pid = 0; list >> pid; ++count) {
+    EXPECT_FALSE(zombie_of_ours(pid)) << pid;
+    EXPECT_TRUE(process_gone(pid)) << pid;
+  }
+  EXPECT_EQ(count, static_cast<int>(3 * (args.size() + 1)));
 }
 
 TEST_P(EveryTree, AFloodOfOutputEndsTheRunAtTheLimitWithItsTree) {

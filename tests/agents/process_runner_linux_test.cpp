@@ -23,6 +23,17 @@ using testing::TempDir;
 
 const fs::path FIXTURES = ORVANE_TEST_FIXTURES;
 
+// The runs' log lines land in a folder of the tests' own.
+class LogFolder : public ::testing::Environment {
+ public:
+  void SetUp() override { ::setenv("XDG_DATA_HOME", folder_.path().c_str(), 1); }
+
+ private:
+  TempDir folder_;
+};
+[[maybe_unused]] ::testing::Environment* const LOG_FOLDER =
+    ::testing::AddGlobalTestEnvironment(new LogFolder);
+
 ChildCommand fixture(const std::string& script, std::vector<std::string> args = {}) {
   return ChildCommand{FIXTURES / script, std::move(args), {}, {}};
 }

@@ -1,7 +1,9 @@
 #include "platform/linux/process_runner_linux.h"
 
 #include <fstream>
+#include <map>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include <fcntl.h>
@@ -136,6 +138,41 @@ TEST_P(EveryTree, ATimeOutEndsWhatLeftTheSessionAndWhatWasOrphaned) {
                  ::waitpid(pid, nullptr, WNOHANG) == 0)
         << file;
   }
+}
+
+// The child starts as a program of its own, however the program's thread
+// stands: every signal at its default and none blocked, and it leads its
+// process group.
+TEST_P(EveryTree, TheChildStartsWithDefaultSignalsInAGroupOfItsOwn) {
+  struct sigaction ignored {
+  }, old_action{};
+  ignored.sa_handler = SIG_IGN;
+  ::sigaction(SIGUSR1, &ignored, &old_action);
+  sigset_t blocked, old_mask;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGUSR2);
+  ::pthread_sigmask(SIG_BLOCK, &blocked, &old_mask);
+  LinuxProcessRunner runner(CHILD_OUTPUT_LIMIT, GetParam());
+  const auto got = runner.run({"/bin/sh",
+                               {"-c",
+                                "cut -d' ' -f1,5 /proc/$$/stat; "
+                                "exec grep -E '^Sig(Blk|Ign)' /proc/self/status"},
+                               {},
+                               {}},
+                              std::nullopt, 20s);
+  ::pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+  ::sigaction(SIGUSR1, &old_action, nullptr);
+  ASSERT_TRUE(got);
+  std::istringstream lines(got->out);
+  std::string pid, group;
+  lines >> pid >> group;
+  EXPECT_EQ(pid, group) << got->out;
+  // The signal sets as the kernel shows them: hexadecimal, bit n-1 for signal n.
+  std::map<std::string, unsigned long long> sets;
+  for (std::string name, value; lines >> name >> value;)
+    sets[name] = std::stoull(value, nullptr, 16);
+  EXPECT_EQ(sets["SigBlk:"], 0U) << got->out;
+  EXPECT_EQ(sets["SigIgn:"] >> (SIGUSR1 - 1) & 1, 0U) << got->out;
 }
 
 // Orphans of a run that end before it does come to the program (once it

@@ -186,7 +186,7 @@ struct ChildStart {
     struct sigaction action {};
     if (::sigaction(signal, nullptr, &action) != 0) continue;
     if (!setup.default_signals && action.sa_handler == SIG_IGN) continue;
-    if (action.sa_handler == SIG_DFL && !(action.sa_flags & SA_SIGINFO)) continue;
+    if (action.sa_handler == SIG_DFL) continue;
     struct sigaction by_default {};
     by_default.sa_handler = SIG_DFL;
     ::sigaction(signal, &by_default, nullptr);

@@ -17,11 +17,14 @@ enum class TreeMethod { Automatic, Subreaper };
 // (a new session, a parent that exited), so that all of it can be ended.
 //
 // With a cgroup: a leaf under the program's own cgroup v2, which the child
-// joins before it runs; the kernel keeps each descendant in it. Without one:
-// the program is the subreaper of what its children leave behind, the child
-// and all it starts carry a mark in their environment, and the tree is what
+// starts in; the kernel keeps each descendant in it. Without one: the
+// program is the subreaper of what its children leave behind, the child and
+// all it starts carry a mark in their environment, and the tree is what
 // leads back to the child, or carries the mark, among the program's own
-// descendants. Either way nothing outside the tree is signalled or reaped.
+// descendants. An orphan that has already ended shows no mark and no longer
+// counts in a leaf: it is known by the child's process group, its leaf, or
+// having been seen as a member. Either way nothing outside the tree is
+// signalled or reaped; the tree's own zombies are reaped when it goes.
 //
 // One run's thread uses it; runs on other threads have trees of their own.
 class ProcessTree {

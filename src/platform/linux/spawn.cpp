@@ -202,7 +202,20 @@ struct ChildStart {
   fail_child(start.report);
 }
 
-#if defined(__x86_64__) && defined(SYS_clone3) && defined(CLONE_INTO_CGROUP)
+// A sanitizer's runtime in the child, on our memory, can leave its own locks
+// taken (and its checks do not expect a stack of the child's own): its
+// builds take the fork.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ORVANE_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer)
+#define ORVANE_SANITIZED 1
+#endif
+#endif
+
+#if defined(__x86_64__) && defined(SYS_clone3) && defined(CLONE_INTO_CGROUP) && \
+    !defined(ORVANE_SANITIZED)
 constexpr bool CAN_CLONE_INTO_CGROUP = true;
 
 void clone_entry(void* start) { run_child(*static_cast<const ChildStart*>(start)); }

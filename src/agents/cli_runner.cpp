@@ -1,5 +1,6 @@
 #include "agents/cli_runner.h"
 
+#include "core/system/trace.h"
 #include "core/text/utf8.h"
 
 namespace orvane {
@@ -8,6 +9,8 @@ std::expected<CliOutput, std::string> run_cli(ProcessRunner& runner, const Child
                                               std::chrono::seconds timeout, std::string_view name,
                                               const std::optional<std::string>& input) {
   auto ran = runner.run(command, input, timeout);
+  // The child and all it left are gone or let go by now.
+  trace_point("child ended");
   if (ran) {
     return CliOutput{ran->exit_code == 0, to_valid_utf8(ran->out), to_valid_utf8(ran->err)};
   }

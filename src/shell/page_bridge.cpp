@@ -10,6 +10,7 @@
 
 #include "core/desktop/capabilities.h"
 #include "core/desktop/command_call.h"
+#include "core/system/trace.h"
 #include "core/text/json_text.h"
 #include "shell/pages_source.h"
 #include "shell/qt_text.h"
@@ -52,24 +53,26 @@ void PageBridge::deliver_event(const QString& name, const QString& payload_json)
   if (page_is_app_origin()) Q_EMIT event(name, payload_json);
 }
 
-ReplyFn PageBridge::reply_to(int id) {
+ReplyFn PageBridge::reply_to(int id, std::string traced) {
   // Exactly one reply reaches the page, on the main thread, and only while
   // this bridge still exists.
   auto answered = std::make_shared<std::atomic<bool>>(false);
   QPointer<PageBridge> self(this);
-  return [self, id, answered, poster = poster_](CommandResult result) {
+  return [self, id, answered, poster = poster_, traced = std::move(traced)](CommandResult result) {
     if (answered->exchange(true)) return;
     const bool ok = result.has_value();
     std::string text = ok ? json_text(*result) : result.error();
-    poster.post([self, id, ok, text = std::move(text)] {
+    poster.post([self, id, ok, text = std::move(text), traced] {
+      if (!traced.empty()) trace_point("call " + traced + " replied");
       if (self) Q_EMIT self->replied(id, ok, qstring(text));
     });
   };
 }
 
 void PageBridge::call(int id, const QString& command, const QString& args_json) {
-  ReplyFn reply = reply_to(id);
   const std::string name = utf8(command);
+  if (tracing()) trace_point("call " + name + " received");
+  ReplyFn reply = reply_to(id, tracing() ? name : std::string());
   if (!commands_allowed(label_, page_is_app_origin())) {
     reply(std::unexpected<std::string>(std::string(REFUSED_CALL)));
     return;

@@ -51,7 +51,8 @@ class PageBridge final : public QObject {
   void event(const QString& name, const QString& payload_json);
 
  private:
-  ReplyFn reply_to(int id);
+  // `traced`: the command's name, for the trace of its reply; empty: none.
+  ReplyFn reply_to(int id, std::string traced = {});
 
   std::string label_;
   QPointer<QWebEnginePage> page_;

@@ -1,7 +1,9 @@
 #include "platform/linux/process_runner_linux.h"
 
 #include <fstream>
+#include <map>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include <fcntl.h>
@@ -22,6 +24,17 @@ using namespace std::chrono_literals;
 using testing::TempDir;
 
 const fs::path FIXTURES = ORVANE_TEST_FIXTURES;
+
+// The runs' log lines land in a folder of the tests' own.
+class LogFolder : public ::testing::Environment {
+ public:
+  void SetUp() override { ::setenv("XDG_DATA_HOME", folder_.path().c_str(), 1); }
+
+ private:
+  TempDir folder_;
+};
+[[maybe_unused]] ::testing::Environment* const LOG_FOLDER =
+    ::testing::AddGlobalTestEnvironment(new LogFolder);
 
 ChildCommand fixture(const std::string& script, std::vector<std::string> args = {}) {
   return ChildCommand{FIXTURES / script, std::move(args), {}, {}};
@@ -52,6 +65,16 @@ bool gone_within(pid_t pid, std::chrono::seconds limit) {
     std::this_thread::sleep_for(10ms);
   }
   return true;
+}
+
+// Ended, and left unreaped as a child of the test.
+bool zombie_of_ours(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  if (!std::getline(stat, text)) return false;
+  const std::size_t end = text.rfind(')');
+  if (end == std::string::npos || end + 2 >= text.size() || text[end + 2] != 'Z') return false;
+  return std::stoi(text.substr(end + 4)) == ::getpid();
 }
 
 pid_t read_pid(const fs::path& file) {
@@ -115,6 +138,66 @@ TEST_P(EveryTree, ATimeOutEndsWhatLeftTheSessionAndWhatWasOrphaned) {
                  ::waitpid(pid, nullptr, WNOHANG) == 0)
         << file;
   }
+}
+
+// The child starts as a program of its own, however the program's thread
+// stands: every signal at its default and none blocked, and it leads its
+// process group.
+TEST_P(EveryTree, TheChildStartsWithDefaultSignalsInAGroupOfItsOwn) {
+  struct sigaction ignored {
+  }, old_action{};
+  ignored.sa_handler = SIG_IGN;
+  ::sigaction(SIGUSR1, &ignored, &old_action);
+  sigset_t blocked, old_mask;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGUSR2);
+  ::pthread_sigmask(SIG_BLOCK, &blocked, &old_mask);
+  LinuxProcessRunner runner(CHILD_OUTPUT_LIMIT, GetParam());
+  const auto got = runner.run({"/bin/sh",
+                               {"-c",
+                                "cut -d' ' -f1,5 /proc/$$/stat; "
+                                "exec grep -E '^Sig(Blk|Ign)' /proc/self/status"},
+                               {},
+                               {}},
+                              std::nullopt, 20s);
+  ::pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+  ::sigaction(SIGUSR1, &old_action, nullptr);
+  ASSERT_TRUE(got);
+  std::istringstream lines(got->out);
+  std::string pid, group;
+  lines >> pid >> group;
+  EXPECT_EQ(pid, group) << got->out;
+  // The signal sets as the kernel shows them: hexadecimal, bit n-1 for signal n.
+  std::map<std::string, unsigned long long> sets;
+  for (std::string name, value; lines >> name >> value;)
+    sets[name] = std::stoull(value, nullptr, 16);
+  EXPECT_EQ(sets["SigBlk:"], 0U) << got->out;
+  EXPECT_EQ(sets["SigIgn:"] >> (SIGUSR1 - 1) & 1, 0U) << got->out;
+}
+
+// Orphans of a run that end before it does come to the program (once it
+// adopts orphans, as it does after any run without a cgroup) and are reaped
+// with the run: none is left a zombie, run after run.
+TEST_P(EveryTree, OrphansThatEndBeforeTheRunAreReapedWithIt) {
+  { ProcessTree adopts_orphans(TreeMethod::Subreaper); }
+  TempDir folder;
+  const fs::path pids = folder.path() / "pids";
+  std::vector<std::string> args{pids.string()};
+  // Without a cgroup, one in a session of its own that ended unseen cannot be
+  // told from what another part of the program left.
+  if (GetParam() == TreeMethod::Automatic) args.push_back("session");
+  for (int round = 0; round < 3; ++round) {
+    const auto got = run(fixture("leaves_ended_orphans.sh", args), std::nullopt, 20s, GetParam());
+    ASSERT_TRUE(got) << got.error();
+    EXPECT_EQ(got->stdout_text, "answered\n");
+  }
+  std::ifstream list(pids);
+  int count = 0;
+  for (pid_t pid = 0; list >> pid; ++count) {
+    EXPECT_FALSE(zombie_of_ours(pid)) << pid;
+    EXPECT_TRUE(process_gone(pid)) << pid;
+  }
+  EXPECT_EQ(count, static_cast<int>(3 * (args.size() + 1)));
 }
 
 TEST_P(EveryTree, AFloodOfOutputEndsTheRunAtTheLimitWithItsTree) {

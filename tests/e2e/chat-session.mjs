@@ -43,9 +43,9 @@ export class FakeAgent {
 /**
  * A session whose program finds the fake agent as "claude" on PATH; set up
  * already, with a long auto-close time. Resolves once the island rests as
- * its pill after the greeting.
+ * its pill after the greeting. `env`: more variables for the program.
  */
-export async function startChatSession() {
+export async function startChatSession({ env = {} } = {}) {
   const session = await startSession();
   const settings = join(session.folders.roaming, "Orvane");
   mkdirSync(settings, { recursive: true });
@@ -68,7 +68,7 @@ export async function startChatSession() {
   const agent = new FakeAgent(join(session.root, "agent"));
 
   const app = await session.launch({
-    env: { PATH: `${bin}:${process.env.PATH}`, FAKE_AGENT_DIR: agent.folder },
+    env: { PATH: `${bin}:${process.env.PATH}`, FAKE_AGENT_DIR: agent.folder, ...env },
   });
   const island = await app.page("/index.html");
   const problems = await island.watchProblems();

@@ -96,6 +96,11 @@ test("a repeated key in a record of the call is refused", async () => {
   });
 });
 
+test("the way the runs' processes are kept together is logged once", () => {
+  const lines = chat.app.log().split("\n").filter((line) => line.includes("process trees: "));
+  assert.equal(lines.length, 1, lines.join("\n"));
+});
+
 test("the island page reported no problems", () => {
   assert.deepEqual(chat.problems, []);
 });

@@ -5,6 +5,7 @@
 
 #include "agents/chat/chat_prompt.h"
 #include "core/system/folders.h"
+#include "core/system/trace.h"
 #include "core/text/path_text.h"
 
 namespace orvane {
@@ -60,6 +61,7 @@ fs::path chat_dir() { return local_data_dir() / "chat"; }
 
 std::expected<ChatReply, std::string> chat_send(const ChatAgent& agent, Shared& shared, Chat& chat,
                                                 const ChatQuestion& question) {
+  trace_point("chat started");
   const Provider provider = question.provider;
   const std::string model = model_setting(shared);
 
@@ -80,7 +82,9 @@ std::expected<ChatReply, std::string> chat_send(const ChatAgent& agent, Shared& 
     const AgentRequest request{build_chat_prompt(fresh, provider, question.context,
                                                  question.history, files, question.query),
                                session, attachments, folder};
+    trace_point("chat prompt ready");
     const AgentOutcome outcome = agent(provider, request, model);
+    trace_point("chat parsed");
 
     if (const auto* answer = std::get_if<Answer>(&outcome)) {
       // Kept also for an empty answer, so that the next question resumes it.

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "core/system/environment.h"
+#include "core/system/trace.h"
 #include "platform/linux/process_tree_linux.h"
 #include "platform/linux/spawn.h"
 
@@ -271,6 +272,7 @@ std::expected<ChildExit, ChildFailure> LinuxProcessRunner::run(
   // A group of its own, every signal at its default and none blocked; in
   // the run's cgroup from its first instruction where there is one.
   ProcessTree tree(tree_method_);
+  trace_point("child tree ready");
   ChildSetup setup;
   setup.input = in_pipe ? ChildStream::descriptor(in_pipe->read.get()) : ChildStream::null_device();
   setup.output = ChildStream::descriptor(out_pipe->write.get());
@@ -278,10 +280,11 @@ std::expected<ChildExit, ChildFailure> LinuxProcessRunner::run(
   setup.working_dir = command.working_dir;
   setup.leads = ChildLeads::Group;
   setup.default_signals = true;
-  setup.cgroup_procs = tree.join_fd();
+  setup.cgroup = tree.leaf_fd();
   const auto pid = spawn_child(command.program, command.args,
                                child_environment(command.env_remove, tree.mark()), setup);
   if (!pid) return failure(ChildFault::Start, pid.error());
+  trace_point("child started");
   Child child(*pid, tree);
   if (in_pipe) in_pipe->read.reset();
   out_pipe->write.reset();
@@ -349,6 +352,7 @@ std::expected<ChildExit, ChildFailure> LinuxProcessRunner::run(
     }
     if (!child.exited() && (fds[2].revents != 0 || !exit_pollable)) child.check_exit();
   }
+  trace_point("child exited");
   child.release();
   return ChildExit{child.exit_code(), std::move(out.bytes), std::move(err.bytes)};
 }

@@ -21,6 +21,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "core/system/log.h"
+
 namespace orvane {
 namespace {
 
@@ -172,20 +174,32 @@ void remove_leaf(const fs::path& leaf) {
 struct ProcessEntry {
   pid_t pid;
   pid_t parent;
+  pid_t group;
+  pid_t session;
+  // Clock ticks from the boot: with the id, names one process for good.
+  unsigned long long start;
   bool running;  // neither a zombie nor dead
 };
 
 std::optional<ProcessEntry> read_entry(pid_t pid) {
   const auto stat = read_small_file("/proc/" + std::to_string(pid) + "/stat");
   if (!stat) return std::nullopt;
-  // pid (name) state ppid ...: the name may hold anything, the last ")" ends it.
+  // pid (name) state ppid pgrp session ... starttime (the 22nd): the name
+  // may hold anything, the last ")" ends it. A zombie still shows them all.
   const std::size_t end = stat->rfind(')');
   if (end == std::string::npos || end + 4 > stat->size()) return std::nullopt;
   std::istringstream rest(stat->substr(end + 2));
   char state = '?';
-  pid_t parent = 0;
-  rest >> state >> parent;
-  return ProcessEntry{pid, parent, state != 'Z' && state != 'X'};
+  ProcessEntry entry{pid, 0, 0, 0, 0, false};
+  rest >> state >> entry.parent >> entry.group >> entry.session;
+  for (int field = 7; field < 22 && rest; ++field) {
+    std::string skipped;
+    rest >> skipped;
+  }
+  rest >> entry.start;
+  if (!rest) return std::nullopt;
+  entry.running = state != 'Z' && state != 'X';
+  return entry;
 }
 
 std::vector<ProcessEntry> all_processes() {
@@ -212,7 +226,10 @@ bool carries_mark(pid_t pid, std::string_view mark) {
 
 // The processes of the tree: what descends from the child, and what descends
 // from the program and carries the mark (an orphan that came to the program).
-std::vector<ProcessEntry> tree_members(pid_t child, std::string_view mark) {
+// The mark can be read only while a process runs: those that carry it are
+// noted in `seen`, for when they have ended.
+std::vector<ProcessEntry> tree_members(pid_t child, std::string_view mark,
+                                       std::map<pid_t, unsigned long long>& seen) {
   const std::vector<ProcessEntry> entries = all_processes();
   std::map<pid_t, pid_t> parents;
   for (const ProcessEntry& entry : entries) parents[entry.pid] = entry.parent;
@@ -232,9 +249,27 @@ std::vector<ProcessEntry> tree_members(pid_t child, std::string_view mark) {
     const pid_t up = ancestor(entry.pid);
     if (up == child || (up == self && entry.pid != self && carries_mark(entry.pid, mark))) {
       members.push_back(entry);
+      if (entry.running && entry.pid != child) seen[entry.pid] = entry.start;
     }
   }
   return members;
+}
+
+// Whether the program has a child that has ended and is not yet reaped:
+// one system call, where a look through /proc takes many.
+bool any_ended_child() {
+  siginfo_t info{};
+  return ::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0;
+}
+
+// Whether the process is in the cgroup of that name (a zombie still shows it).
+bool in_cgroup_named(pid_t pid, std::string_view name) {
+  std::istringstream lines(
+      read_small_file("/proc/" + std::to_string(pid) + "/cgroup").value_or(""));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("0::")) return line.ends_with("/" + std::string(name));
+  }
+  return false;
 }
 
 // Whether the program is the subreaper of its children's orphans.
@@ -292,6 +327,44 @@ std::vector<pid_t> ids(const std::vector<ProcessEntry>& entries) {
   return pids;
 }
 
+// An ended process that came to the program: whether it was of the tree of
+// `child` (in the leaf of that name, or seen as a member without a cgroup).
+// The child has been reaped by now, so its id may name another process: its
+// group counts only while no process has that id.
+bool left_by_tree(const ProcessEntry& zombie, const std::map<pid_t, ProcessEntry>& now, pid_t child,
+                  std::string_view leaf_name, const std::map<pid_t, unsigned long long>& seen) {
+  if (zombie.group == child && !now.contains(child)) return true;
+  if (!leaf_name.empty()) return in_cgroup_named(zombie.pid, leaf_name);
+  const auto same = [&](pid_t pid, unsigned long long start) {
+    const auto noted = seen.find(pid);
+    return noted != seen.end() && noted->second == start;
+  };
+  if (same(zombie.pid, zombie.start)) return true;
+  // In the group or the session of a member that is still there.
+  for (const pid_t leader : {zombie.group, zombie.session}) {
+    const auto found = now.find(leader);
+    if (found != now.end() && same(leader, found->second.start)) return true;
+  }
+  return false;
+}
+
+// Which way the program keeps its runs' processes together, said once for
+// each way it takes.
+void note_method(bool with_cgroup, const fs::path& where) {
+  static std::once_flag cgroup_noted, subreaper_noted;
+  if (with_cgroup) {
+    std::call_once(cgroup_noted, [&] {
+      write_log("process trees: a cgroup leaf for each run, under " + where.string());
+    });
+  } else {
+    std::call_once(subreaper_noted, [] {
+      write_log(
+          "process trees: without a cgroup (the program adopts the runs' orphans, and their "
+          "processes carry a mark)");
+    });
+  }
+}
+
 }  // namespace
 
 bool process_trees_have_cgroups() {
@@ -308,9 +381,10 @@ ProcessTree::ProcessTree(TreeMethod method) {
     if (const auto parent = own_cgroup()) {
       const fs::path leaf = *parent / tree_name();
       if (::mkdir(leaf.c_str(), 0755) == 0) {
-        procs_fd_ = ::open((leaf / "cgroup.procs").c_str(), O_WRONLY | O_CLOEXEC);
-        if (procs_fd_ >= 0) {
+        leaf_fd_ = ::open(leaf.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (leaf_fd_ >= 0) {
           leaf_ = leaf;
+          note_method(true, *parent);
           return;
         }
         ::rmdir(leaf.c_str());
@@ -320,26 +394,39 @@ ProcessTree::ProcessTree(TreeMethod method) {
   become_subreaper();
   mark_ =
       std::string(MARK_NAME) + "=" + std::to_string(::getpid()) + "." + std::to_string(++next_tree);
+  note_method(false, {});
 }
 
 ProcessTree::~ProcessTree() {
-  if (procs_fd_ < 0) return;
-  ::close(procs_fd_);
+  reap_left_zombies();
+  if (leaf_fd_ < 0) return;
+  ::close(leaf_fd_);
   remove_leaf(leaf_);
 }
 
-void ProcessTree::started(pid_t child) {
-  child_ = child;
-  if (procs_fd_ < 0) return;
-  // Already there when it joined by itself; writing it again changes nothing.
-  const std::string text = std::to_string(child);
-  (void)::write(procs_fd_, text.data(), text.size());
+void ProcessTree::reap_left_zombies() {
+  if (child_ <= 0 || !subreaper || !any_ended_child()) return;
+  std::map<pid_t, ProcessEntry> now;
+  for (const ProcessEntry& entry : all_processes()) now.emplace(entry.pid, entry);
+  const std::string leaf_name = leaf_fd_ >= 0 ? leaf_.filename().string() : std::string();
+  const pid_t self = ::getpid();
+  std::vector<pid_t> left;
+  for (const auto& [pid, entry] : now) {
+    if (entry.parent == self && !entry.running &&
+        left_by_tree(entry, now, child_, leaf_name, seen_)) {
+      left.push_back(pid);
+    }
+  }
+  watch_orphans(left, child_);
+  reap_ended_orphans();
 }
+
+void ProcessTree::started(pid_t child) { child_ = child; }
 
 void ProcessTree::end() {
   if (child_ <= 0) return;
   const Clock::time_point deadline = Clock::now() + END_WAIT;
-  if (procs_fd_ >= 0) {
+  if (leaf_fd_ >= 0) {
     // What dies in the leaf comes to the program when it is the subreaper.
     const std::vector<pid_t> members = read_pids(leaf_ / "cgroup.procs");
     watch_orphans(members, child_);
@@ -351,7 +438,7 @@ void ProcessTree::end() {
   // running: what was started in the meantime is met in the next.
   std::vector<pid_t> ended;
   for (;;) {
-    const std::vector<ProcessEntry> members = tree_members(child_, mark_);
+    const std::vector<ProcessEntry> members = tree_members(child_, mark_, seen_);
     bool any_running = false;
     for (const ProcessEntry& member : members) {
       if (std::ranges::find(ended, member.pid) == ended.end()) ended.push_back(member.pid);
@@ -370,11 +457,11 @@ void ProcessTree::end() {
 
 void ProcessTree::release() {
   if (child_ <= 0) return;
-  if (procs_fd_ >= 0) {
+  if (leaf_fd_ >= 0) {
     watch_orphans(read_pids(leaf_ / "cgroup.procs"), child_);
     empty_into_parent(leaf_);
   } else {
-    watch_orphans(ids(tree_members(child_, mark_)), child_);
+    watch_orphans(ids(tree_members(child_, mark_, seen_)), child_);
   }
   reap_ended_orphans();
 }

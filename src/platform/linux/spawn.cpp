@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 #include <fcntl.h>
+#include <linux/sched.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -96,9 +100,12 @@ std::expected<pid_t, int> posix_start(const std::filesystem::path& program, char
   return child;
 }
 
-// ---- fork and exec, for what posix_spawn cannot do ----
-// Between the fork and the exec the child runs only system calls that are
-// safe after a fork in a program with threads.
+// ---- clone or fork, and exec, for what posix_spawn cannot do ----
+// Between the start and the exec the child runs only system calls that are
+// safe after a fork in a program with threads. Started by clone3 it also
+// shares our memory until its exec, as posix_spawn's child does: it writes
+// nothing but its own stack and the errno of the thread that started it,
+// which waits meanwhile.
 
 // Every descriptor from `from` up, but `kept`.
 void close_from(int from, int kept, int limit) {
@@ -135,39 +142,135 @@ bool put_stream(const ChildStream& stream, int target) {
   return false;
 }
 
-// The child's errno goes to its starter.
+bool join_cgroup(int folder) {
+  const int procs = ::openat(folder, "cgroup.procs", O_WRONLY | O_CLOEXEC);
+  if (procs < 0) return false;
+  const bool joined = ::write(procs, "0", 1) == 1;
+  const int code = errno;
+  ::close(procs);
+  errno = code;
+  return joined;
+}
+
+// What the child needs between its start and its exec, made beforehand.
+struct ChildStart {
+  const char* program;
+  char** argv;
+  char** envp;
+  const ChildSetup* setup;
+  // The signal mask the program is to start with.
+  sigset_t mask;
+  // Where the child's errno goes to its starter.
+  int report;
+  int descriptor_limit;
+  // Started in setup->cgroup by the kernel.
+  bool in_cgroup;
+};
+
 [[noreturn]] void fail_child(int report) {
   const int code = errno;
   (void)!::write(report, &code, sizeof code);
   ::_exit(127);
 }
 
-// `mask`: the signal mask the program is to start with.
-[[noreturn]] void run_child(const char* program, char** argv, char** envp, const ChildSetup& setup,
-                            const sigset_t& mask, int report, int descriptor_limit) {
-  const auto fail = [report] { fail_child(report); };
+[[noreturn]] void run_child(const ChildStart& start) {
+  const ChildSetup& setup = *start.setup;
+  const auto fail = [&start] { fail_child(start.report); };
   // Into the run's cgroup first, so that all it starts is there too.
-  if (setup.cgroup_procs >= 0) (void)!::write(setup.cgroup_procs, "0", 1);
+  if (setup.cgroup >= 0 && !start.in_cgroup && !join_cgroup(setup.cgroup)) fail();
   if (setup.leads == ChildLeads::Group && ::setpgid(0, 0) != 0) fail();
   if (setup.leads == ChildLeads::Session && ::setsid() < 0) fail();
-  if (setup.default_signals) {
+  // No handler of ours may run here once signals are let through (it would
+  // run on our memory); the exec would drop them anyway, ignored ones stay.
+  for (int signal = 1; signal < NSIG; ++signal) {
+    struct sigaction action {};
+    if (::sigaction(signal, nullptr, &action) != 0) continue;
+    if (!setup.default_signals && action.sa_handler == SIG_IGN) continue;
+    if (action.sa_handler == SIG_DFL) continue;
     struct sigaction by_default {};
     by_default.sa_handler = SIG_DFL;
-    for (int signal = 1; signal < NSIG; ++signal) ::sigaction(signal, &by_default, nullptr);
+    ::sigaction(signal, &by_default, nullptr);
   }
   if (!put_stream(setup.input, STDIN_FILENO) || !put_stream(setup.output, STDOUT_FILENO) ||
       !put_stream(setup.error, STDERR_FILENO)) {
     fail();
   }
   if (!setup.working_dir.empty() && ::chdir(setup.working_dir.c_str()) != 0) fail();
-  close_from(STDERR_FILENO + 1, report, descriptor_limit);
-  ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
-  ::execve(program, argv, envp);
-  fail_child(report);
+  close_from(STDERR_FILENO + 1, start.report, start.descriptor_limit);
+  ::pthread_sigmask(SIG_SETMASK, &start.mask, nullptr);
+  ::execve(start.program, start.argv, start.envp);
+  fail_child(start.report);
 }
 
-std::expected<pid_t, int> fork_start(const std::filesystem::path& program, char** argv, char** envp,
-                                     const ChildSetup& setup) {
+// A sanitizer's runtime in the child, on our memory, can leave its own locks
+// taken (and its checks do not expect a stack of the child's own): its
+// builds take the fork.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ORVANE_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer)
+#define ORVANE_SANITIZED 1
+#endif
+#endif
+
+#if defined(__x86_64__) && defined(SYS_clone3) && defined(CLONE_INTO_CGROUP) && \
+    !defined(ORVANE_SANITIZED)
+constexpr bool CAN_CLONE_INTO_CGROUP = true;
+
+void clone_entry(void* start) { run_child(*static_cast<const ChildStart*>(start)); }
+
+// clone3, the child on a stack of its own, where it calls `entry(argument)`
+// and never comes back: the child's id, or the negated errno.
+long clone3_with_entry(clone_args& args, void (*entry)(void*), void* argument) {
+  register void (*entry_register)(void*) asm("r12") = entry;
+  register void* argument_register asm("r13") = argument;
+  long result = SYS_clone3;
+  asm volatile(
+      "syscall\n\t"
+      "testq %%rax, %%rax\n\t"
+      "jnz 1f\n\t"
+      "xorl %%ebp, %%ebp\n\t"
+      "movq %%r13, %%rdi\n\t"
+      "callq *%%r12\n\t"
+      "ud2\n"
+      "1:"
+      : "+a"(result)
+      : "D"(&args), "S"(sizeof args), "r"(entry_register), "r"(argument_register)
+      : "rcx", "r11", "memory", "cc");
+  return result;
+}
+
+// The kernel starts the child in the cgroup, and the child shares our memory
+// until its exec: neither a copy of this large program's page tables (tens
+// of milliseconds) nor a move between cgroups afterwards.
+std::expected<pid_t, int> clone_into_cgroup(ChildStart& start) {
+  constexpr std::size_t STACK_SIZE = 128 * 1024;
+  void* stack = ::mmap(nullptr, STACK_SIZE, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+  if (stack == MAP_FAILED) return std::unexpected(errno);
+  clone_args args{};
+  args.flags = CLONE_VM | CLONE_VFORK | CLONE_INTO_CGROUP;
+  args.exit_signal = SIGCHLD;
+  args.stack = reinterpret_cast<std::uintptr_t>(stack);
+  args.stack_size = STACK_SIZE;
+  args.cgroup = static_cast<std::uint64_t>(start.setup->cgroup);
+  start.in_cgroup = true;
+  // The child has left the stack when this returns: it has run its exec or ended.
+  const long started = clone3_with_entry(args, clone_entry, &start);
+  start.in_cgroup = false;
+  ::munmap(stack, STACK_SIZE);
+  if (started < 0) return std::unexpected(static_cast<int>(-started));
+  return static_cast<pid_t>(started);
+}
+#else
+constexpr bool CAN_CLONE_INTO_CGROUP = false;
+
+std::expected<pid_t, int> clone_into_cgroup(ChildStart&) { return std::unexpected(ENOSYS); }
+#endif
+
+std::expected<pid_t, int> start_child(const std::filesystem::path& program, char** argv,
+                                      char** envp, const ChildSetup& setup) {
   // The exec's failure comes back through a pipe that the exec closes.
   int report[2];
   if (::pipe2(report, O_CLOEXEC) != 0) return std::unexpected(errno);
@@ -175,23 +278,29 @@ std::expected<pid_t, int> fork_start(const std::filesystem::path& program, char*
   const int limit = ::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY
                         ? static_cast<int>(std::min<rlim_t>(files.rlim_cur, 1 << 20))
                         : 1 << 16;
+  ChildStart start{program.c_str(), argv, envp, &setup, {}, report[1], limit, false};
   // No handler of ours may run in the child before its exec.
   sigset_t all, old;
   sigfillset(&all);
   ::pthread_sigmask(SIG_SETMASK, &all, &old);
-  sigset_t none;
-  sigemptyset(&none);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    run_child(program.c_str(), argv, envp, setup, setup.default_signals ? none : old, report[1],
-              limit);
+  if (setup.default_signals) {
+    sigemptyset(&start.mask);
+  } else {
+    start.mask = old;
   }
-  const int forked = errno;
+  std::expected<pid_t, int> child = std::unexpected(ENOSYS);
+  if (CAN_CLONE_INTO_CGROUP && setup.cgroup >= 0) child = clone_into_cgroup(start);
+  // Where clone3 cannot (an older kernel, a filter on system calls), a fork.
+  if (!child) {
+    const pid_t forked = ::fork();
+    if (forked == 0) run_child(start);
+    child = forked > 0 ? std::expected<pid_t, int>(forked) : std::unexpected(errno);
+  }
   ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
   ::close(report[1]);
-  if (child < 0) {
+  if (!child) {
     ::close(report[0]);
-    return std::unexpected(forked);
+    return child;
   }
   int code = 0;
   ssize_t got;
@@ -199,7 +308,7 @@ std::expected<pid_t, int> fork_start(const std::filesystem::path& program, char*
   }
   ::close(report[0]);
   if (got == 0) return child;
-  while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+  while (::waitpid(*child, nullptr, 0) < 0 && errno == EINTR) {
   }
   return std::unexpected(got == sizeof code ? code : EIO);
 }
@@ -214,9 +323,9 @@ std::expected<pid_t, int> spawn_child(const std::filesystem::path& program,
   argv_texts.insert(argv_texts.end(), args.begin(), args.end());
   std::vector<char*> argv = pointers(argv_texts);
   std::vector<char*> envp = pointers(environment);
-  // posix_spawn cannot join a cgroup, nor close descriptors with an older C library.
-  if (setup.cgroup_procs >= 0 || !SPAWN_CLOSES_DESCRIPTORS) {
-    return fork_start(program, argv.data(), envp.data(), setup);
+  // posix_spawn cannot start in a cgroup, nor close descriptors with an older C library.
+  if (setup.cgroup >= 0 || !SPAWN_CLOSES_DESCRIPTORS) {
+    return start_child(program, argv.data(), envp.data(), setup);
   }
   return posix_start(program, argv.data(), envp.data(), setup);
 }

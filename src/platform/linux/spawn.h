@@ -36,9 +36,9 @@ struct ChildSetup {
   ChildLeads leads = ChildLeads::Nothing;
   // Every signal at its default and none blocked, whatever ours are.
   bool default_signals = false;
-  // A cgroup's cgroup.procs, open for writing: the child joins that cgroup
-  // before its program runs. -1: ours.
-  int cgroup_procs = -1;
+  // A cgroup v2 folder, open: the child is in that cgroup before its program
+  // runs, or it does not start. -1: ours.
+  int cgroup = -1;
 };
 
 // Starts the program, without a shell, with the arguments after its own name

@@ -7,6 +7,7 @@
 #include "agents/locate.h"
 #include "agents/system_prompt.h"
 #include "core/text/ascii.h"
+#include "core/text/json_parse.h"
 #include "core/text/white_space.h"
 
 namespace orvane {
@@ -47,11 +48,8 @@ struct Record {
 };
 
 Record find_record(std::string_view output) {
-  const std::string_view whole = trim_white_space(output);
-  nlohmann::ordered_json value =
-      nlohmann::ordered_json::parse(whole.begin(), whole.end(), nullptr, false);
-  if (!value.is_discarded()) {
-    if (value.is_object()) return {true, false, std::move(value)};
+  if (auto value = parse_json(trim_white_space(output))) {
+    if (value->is_object()) return {true, false, std::move(*value)};
     return {false, true, {}};
   }
   for (const std::string_view line : output_lines(output)) {

@@ -5,12 +5,6 @@
 
 namespace orvane {
 
-std::optional<Json> parse_json(std::string_view body) {
-  Json parsed = Json::parse(body, nullptr, false);
-  if (parsed.is_discarded()) return std::nullopt;
-  return parsed;
-}
-
 Json body_or_empty(std::string_view body) { return parse_json(body).value_or(Json::object()); }
 
 Json mapped_list(const Json& body, std::string_view key,

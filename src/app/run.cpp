@@ -121,7 +121,7 @@ int run(const std::vector<std::string>& args) {
       watcher = start_island_watcher(shell, std::move(island), &shared, {});
     };
     hooks.start_integration_pollers = [&integrations, &runtime] {
-      start_poll_tasks(*integrations, runtime, steady_poll_clock());
+      start_poll_tasks(*integrations, runtime, steady_periodic_clock());
     };
     hooks.start_update_loop = [&runtime, &updates, &shared] {
       start_update_loop(runtime, *updates, shared);

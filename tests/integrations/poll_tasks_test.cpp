@@ -17,7 +17,7 @@ using Seconds = std::chrono::seconds;
 
 // A clock the test drives: sleeping moves it forward at once, actions set for
 // a time run as it passes them, and it stops at the horizon. Any thread.
-class FakePollClock final : public PollClock {
+class FakePollClock final : public PeriodicClock {
  public:
   explicit FakePollClock(Seconds horizon) : horizon_(start_ + horizon) {}
 
@@ -86,7 +86,7 @@ class PollTasks : public CheckFixture {
 // A clock of its own for each thread, all starting together, each moved on
 // by its own sleeps only and stopping at the horizon: every task started
 // runs through its own ticks, whatever the order of the threads.
-class ClockPerThread final : public PollClock {
+class ClockPerThread final : public PeriodicClock {
  public:
   explicit ClockPerThread(Seconds horizon) : horizon_(time_point{} + horizon) {}
   time_point now() override {
@@ -218,7 +218,7 @@ TEST_F(PollTasks, ARefreshRunsTheCheckEvenWhilePausedOrInactive) {
 
 // A clock that stands still and stops after the given time: every task of
 // the schedule gets exactly its first tick, whatever the threads' order.
-class FirstTickClock final : public PollClock {
+class FirstTickClock final : public PeriodicClock {
  public:
   time_point now() override { return {}; }
   bool sleep_until(time_point when) override { return when <= time_point{} + 10s; }

@@ -83,28 +83,25 @@ class PollTasks : public CheckFixture {
   std::vector<std::pair<Seconds, std::function<void()>>> actions;
 };
 
-// A clock of its own for each thread, all starting together, each moved on
-// by its own sleeps only and stopping at the horizon: every task started
-// runs through its own ticks, whatever the order of the threads.
+// A clock of its own for each thread, starting when the thread starts and
+// moved on by its own sleeps only, stopping at the horizon: every task
+// started runs through its own ticks, whatever the order of the threads.
 class ClockPerThread final : public PeriodicClock {
  public:
   explicit ClockPerThread(Seconds horizon) : horizon_(time_point{} + horizon) {}
-  time_point now() override {
-    std::lock_guard guard(lock_);
-    return now_[std::this_thread::get_id()];
-  }
+  time_point now() override { return thread_now(); }
   bool sleep_until(time_point when) override {
-    std::lock_guard guard(lock_);
     if (when > horizon_) return false;
-    time_point& now = now_[std::this_thread::get_id()];
-    now = std::max(now, when);
+    thread_now() = std::max(thread_now(), when);
     return true;
   }
 
  private:
-  std::mutex lock_;
+  static time_point& thread_now() {
+    thread_local time_point now{};
+    return now;
+  }
   time_point horizon_;
-  std::map<std::thread::id, time_point> now_;
 };
 
 // Each integration, activated alone among the started tasks, has its own

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/desktop/tray_menu.h"
+
 namespace orvane {
 namespace {
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/desktop/fatal_text.h"
+#include "core/desktop/tray_menu.h"
 #include "fakes/fake_shell.h"
 #include "support/temp_env.h"
 

@@ -1,8 +1,8 @@
+#include "agents/system_prompt.h"
+
 #include <string_view>
 
 #include <gtest/gtest.h>
-
-#include "agents/system_prompt.h"
 
 namespace orvane {
 namespace {

@@ -11,4 +11,4 @@ if [ $# -eq 0 ]; then
 fi
 bash scripts/install-deps.sh >/dev/null
 cmake --preset bench >/dev/null
-cmake --build build/bench --target "$@" -j "$(nproc)"
+cmake --build build/bench --target "$@" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"

@@ -24,7 +24,7 @@ double cpu_seconds() {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-void measure(const char* phase, double seconds, testing::FakeShell& shell) {
+void measure(const char* phase, double seconds, orvane::testing::FakeShell& shell) {
   const std::size_t events_before = shell.events_named("cursor").size();
   const double cpu_before = cpu_seconds();
   const auto start = std::chrono::steady_clock::now();
@@ -40,7 +40,7 @@ void measure(const char* phase, double seconds, testing::FakeShell& shell) {
 
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
-  testing::FakeShell shell;
+  orvane::testing::FakeShell shell;
   shell.display_list = {Display{std::nullopt, 0, 0, 1920, 1080, 1.0}};
   shell.primary = shell.display_list[0];
   shell.windows["island"].position = {600, 0};

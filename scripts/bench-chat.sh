@@ -4,11 +4,10 @@
 # in the log, with a fake agent on PATH that answers at once, beside the time
 # of running that same fake agent directly.
 #   bash scripts/bench-chat.sh [questions, default 20]
-# Builds a release program into build/bench-chat.
+# Builds the program in the benchmarks' tree, build/bench.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-cmake -S . -B build/bench-chat -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/bench-chat --target orvane -j "$(nproc)" >/dev/null
-ORVANE_PROGRAM="$PWD/build/bench-chat/src/app/orvane" \
+bash scripts/bench-build.sh orvane >/dev/null
+ORVANE_PROGRAM="$PWD/build/bench/src/app/orvane" \
   node --experimental-websocket scripts/bench-chat.mjs "${1:-20}"

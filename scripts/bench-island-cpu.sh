@@ -9,14 +9,11 @@
 # with default settings) and the static minimal window. It prints the
 # figures with their ratios to the yardsticks (figures, not tests).
 #   bash scripts/bench-island-cpu.sh [seconds per state, default 30]
-# Builds a release program with the test control socket (the tray's pause)
-# and the yardstick into build/bench-island.
+# Builds the program (with the test control socket: the tray's pause) and the
+# yardstick in the benchmarks' tree, build/bench.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh >/dev/null
-cmake -S . -B build/bench-island -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVANE_TEST_HOOKS=ON \
-  -DORVANE_BUILD_BENCH=ON >/dev/null
-cmake --build build/bench-island --target orvane minimal_webview -j 4 >/dev/null
-ORVANE_PROGRAM="$PWD/build/bench-island/src/app/orvane" \
-  ORVANE_MINIMAL="$PWD/build/bench-island/bench/minimal_webview" \
+bash scripts/bench-build.sh orvane minimal_webview >/dev/null
+ORVANE_PROGRAM="$PWD/build/bench/src/app/orvane" \
+  ORVANE_MINIMAL="$PWD/build/bench/bench/minimal_webview" \
   node --experimental-websocket scripts/bench-island-cpu.mjs "${1:-30}"

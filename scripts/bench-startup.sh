@@ -15,14 +15,12 @@
 #     (browser, renderer and GPU processes included) once settled, and the
 #     CPU use at rest of the whole tree and of the X server, in % of one
 #     core, after a settle of 12 s, over 20 s.
-#   bash scripts/bench-startup.sh [program]   (default: the release build)
+#   bash scripts/bench-startup.sh [program]   (default: the one of the bench build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-program=${1:-build/release/src/app/orvane}
-[ -x "$program" ] || bash scripts/build.sh >/dev/null
+program=${1:-build/bench/src/app/orvane}
+bash scripts/bench-build.sh minimal_webview $([ -n "${1:-}" ] || echo orvane) >/dev/null
 program=$(realpath "$program")
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVANE_BUILD_BENCH=ON >/dev/null
-cmake --build build/bench --target minimal_webview -j "$(nproc)" >/dev/null
 minimal=$(realpath build/bench/bench/minimal_webview)
 settle=${SETTLE_SECONDS:-12}
 span=${MEASURE_SECONDS:-20}

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "agents/agent_outcome.h"
+#include "agents/provider.h"
 #include "core/ports/process_runner.h"
 
 namespace orvane {
@@ -33,6 +34,11 @@ AgentOutcome run_claude(ProcessRunner& runner, const AgentRequest& request, std:
 AgentOutcome run_codex(ProcessRunner& runner, const AgentRequest& request);
 AgentOutcome run_cursor(ProcessRunner& runner, const AgentRequest& request);
 AgentOutcome run_copilot(ProcessRunner& runner, const AgentRequest& request);
+
+// The runner of the provider: Claude Code for "claude" and "search" (with the
+// model setting), Codex for "chatgpt", and the Cursor and Copilot agents.
+AgentOutcome run_agent(ProcessRunner& runner, Provider provider, const AgentRequest& request,
+                       std::string_view model);
 
 // The user-facing text for a failed Claude Code run.
 std::string claude_error_text(std::string_view text);

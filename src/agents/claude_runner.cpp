@@ -7,7 +7,7 @@
 #include "agents/locate.h"
 #include "agents/system_prompt.h"
 #include "core/text/ascii.h"
-#include "core/text/json_builder.h"
+#include "core/text/json_parse.h"
 #include "core/text/white_space.h"
 
 namespace orvane {
@@ -48,7 +48,7 @@ struct Record {
 };
 
 Record find_record(std::string_view output) {
-  if (auto value = read_json_last_wins(trim_white_space(output))) {
+  if (auto value = parse_json(trim_white_space(output))) {
     if (value->is_object()) return {true, false, std::move(*value)};
     return {false, true, {}};
   }

@@ -9,6 +9,7 @@
 #include "agents/locate.h"
 #include "agents/setup_linux_rules.h"
 #include "core/text/path_text.h"
+#include "core/text/white_space.h"
 
 namespace orvane {
 namespace {
@@ -24,13 +25,6 @@ std::optional<std::filesystem::path> home(const EnvLookup& env) {
   return path_from_utf8(*value);
 }
 
-// The text with blanks, tabs and carriage returns removed at both ends.
-std::string_view trim_blanks(std::string_view text) {
-  const std::size_t start = text.find_first_not_of(" \t\r");
-  if (start == std::string_view::npos) return std::string_view();
-  return text.substr(start, text.find_last_not_of(" \t\r") - start + 1);
-}
-
 // npm's global prefix as the user set it: the variable npm reads, else the
 // "prefix=" line of ~/.npmrc.
 std::optional<std::filesystem::path> npm_prefix(const EnvLookup& env) {
@@ -43,8 +37,8 @@ std::optional<std::filesystem::path> npm_prefix(const EnvLookup& env) {
   for (std::string line; std::getline(npmrc, line);) {
     const std::size_t equals = line.find('=');
     if (equals == std::string::npos) continue;
-    const std::string_view key = trim_blanks(std::string_view(line).substr(0, equals));
-    const std::string_view value = trim_blanks(std::string_view(line).substr(equals + 1));
+    const std::string_view key = trim_white_space(std::string_view(line).substr(0, equals));
+    const std::string_view value = trim_white_space(std::string_view(line).substr(equals + 1));
     if (key != "prefix" || value.empty()) continue;
     if (value.starts_with("~/")) return *folder / path_from_utf8(value.substr(2));
     return path_from_utf8(value);

@@ -1,11 +1,6 @@
 #include "agents/system_prompt.h"
 
-#include <algorithm>
-#include <array>
 #include <string_view>
-
-#include "core/text/ascii.h"
-#include "core/text/path_text.h"
 
 namespace orvane {
 namespace {
@@ -70,12 +65,17 @@ std::string system_prompt(Provider provider) {
   return prompt;
 }
 
-bool is_image(const std::filesystem::path& path) {
-  static constexpr std::array<std::string_view, 6> IMAGES = {"png", "jpg",  "jpeg",
-                                                             "gif", "webp", "bmp"};
-  const std::string extension = path_to_utf8(path.extension());
-  if (extension.size() < 2) return false;  // none, or a name that only ends in a dot
-  return std::ranges::find(IMAGES, ascii_lower(extension.substr(1))) != IMAGES.end();
+bool takes_system_prompt_in_text(Provider provider) {
+  switch (provider) {
+    case Provider::Claude:
+    case Provider::Search:
+      return false;
+    case Provider::ChatGpt:
+    case Provider::Cursor:
+    case Provider::Copilot:
+      return true;
+  }
+  return false;
 }
 
 }  // namespace orvane

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <filesystem>
 #include <string>
 
 #include "agents/provider.h"
@@ -11,7 +10,9 @@ namespace orvane {
 // engine, the provider's own part and the closing text on formatting.
 std::string system_prompt(Provider provider);
 
-// Whether the file's extension, lower-cased, is png, jpg, jpeg, gif, webp or bmp.
-bool is_image(const std::filesystem::path& path);
+// Whether the agent of the provider gets the system prompt at the head of a
+// new conversation's prompt text: ChatGPT, Cursor and Copilot do; Claude Code
+// ("claude" and "search") gets it as a program argument on every run instead.
+bool takes_system_prompt_in_text(Provider provider);
 
 }  // namespace orvane

@@ -117,14 +117,15 @@ int run(const std::vector<std::string>& args) {
       on_tray_menu(shell, launcher, tray_actions, id);
     };
     hooks.on_tray_menu = click_tray;
-    // On Linux the island webview takes file drops itself: there is no
-    // drop target to register again at each press.
+    // On Linux the island's drop target gets its drags from the window's
+    // DragReporter, which stays in place: nothing to register again at each
+    // press, so the watcher gets no registration.
     hooks.start_island_watcher = [&shell, &shared,
                                   &watcher](std::shared_ptr<IslandControl> island) {
       watcher = start_island_watcher(shell, std::move(island), &shared, {});
     };
     hooks.start_integration_pollers = [&integrations, &runtime] {
-      start_poll_tasks(*integrations, runtime, steady_poll_clock());
+      start_poll_tasks(*integrations, runtime, steady_periodic_clock());
     };
     hooks.start_update_loop = [&runtime, &updates, &shared] {
       start_update_loop(runtime, *updates, shared);

@@ -7,7 +7,6 @@
 #include "agents/setup_login.h"
 #include "agents/web_chat.h"
 #include "commands/chat_args.h"
-#include "commands/chat_commands.h"
 #include "commands/file_intake.h"
 #include "commands/secret_commands.h"
 #include "commands/shell_commands.h"
@@ -35,8 +34,7 @@ namespace {
 using Context = CommandContext;
 
 // One row per command: name, where it runs, body, argument keys in the order
-// the body takes them. A command of a later part of the program is one more
-// row here.
+// the body takes them.
 CommandTable make_builtin_table() {
   CommandTable table;
   const auto add = [&table](CommandRow row) { (void)table.add(std::move(row)); };
@@ -98,7 +96,8 @@ CommandTable make_builtin_table() {
 
   // The agents' sessions and the credential keys. The keyring is another
   // process that may answer late or never: its calls keep off the main thread.
-  add(command("chat_reset", Run::Main, chat_reset));
+  // Every provider's agent starts a fresh conversation.
+  add(command("chat_reset", Run::Main, [](Context& c) { c.chat.forget_all(); }));
   add(command("secret_present", Run::Blocking, secret_present, Arg<std::string>{"key"}));
   add(command("secret_set", Run::Blocking, secret_set, Arg<std::string>{"key"},
               Arg<std::string>{"value"}));

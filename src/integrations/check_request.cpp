@@ -31,7 +31,7 @@ void run_service_check(IntegrationContext& context, ServiceCheck check) {
   if (!answer) return;
   IntegrationPayload payload;
   payload.id = check.id;
-  if (answer->status < 200 || answer->status > 299) {
+  if (!succeeded(answer)) {
     payload.error = http_error_text(answer->status, check.forbidden_text);
   } else {
     Json data = check.data(body_or_empty(answer->body));

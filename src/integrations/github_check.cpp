@@ -22,7 +22,7 @@ std::optional<std::int64_t> total_repos(const Json& user) {
 
 // Nothing when the sum does not fit.
 std::optional<std::int64_t> total_stars(const HttpResult& answer) {
-  if (!answer || answer->status < 200 || answer->status > 299) return 0;
+  if (!succeeded(answer)) return 0;
   const auto repos = parse_json(answer->body);
   if (!repos || !repos->is_array()) return 0;
   std::optional<std::int64_t> stars = 0;
@@ -46,7 +46,7 @@ void check_github(IntegrationContext& context) {
   const auto user = (*client)->send(
       authorized_request("GET", context.hosts.github + "/user", authorization, github_headers()));
   if (!user) return;
-  if (user->status < 200 || user->status > 299) {
+  if (!succeeded(user)) {
     emit_integration(context.shell,
                      {"integration_github", Json::object(),
                       http_error_text(user->status, "Token lacks the needed scope"), std::nullopt});

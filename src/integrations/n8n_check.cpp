@@ -19,10 +19,6 @@ constexpr std::array<std::string_view, 5> N8N_FINISHED_STATUSES = {"success", "e
                                                                    "canceled", "failed"};
 constexpr std::string_view DEFAULT_WORKFLOW = "Workflow";
 
-bool success(const HttpResult& answer) {
-  return answer && answer->status >= 200 && answer->status <= 299;
-}
-
 // The n8n API asks for its key in a header of its own and no Authorization.
 HttpRequest n8n_request(std::string url, const std::string& key) {
   return {
@@ -37,7 +33,7 @@ std::optional<Json> newest_executions(HttpClient& client, const std::string& bas
                            "/rest/executions?limit=1&includeData=false"}) {
     const auto answer = client.send(n8n_request(base + path, key));
     if (!answer) continue;
-    if (!success(answer)) {
+    if (!succeeded(answer)) {
       write_log("n8n list HTTP " + http_status_text(answer->status));
       continue;
     }
@@ -57,7 +53,7 @@ std::optional<Json> execution_details(HttpClient& client, const std::string& bas
        {"/api/v1/executions/" + segment + "?includeData=true", "/api/v1/executions/" + segment,
         "/rest/executions/" + segment + "?includeData=true", "/rest/executions/" + segment}) {
     const auto answer = client.send(n8n_request(base + path, key));
-    if (!success(answer)) continue;
+    if (!succeeded(answer)) continue;
     if (auto body = parse_json(answer->body)) return body;
   }
   return std::nullopt;

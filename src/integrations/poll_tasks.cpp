@@ -1,28 +1,13 @@
 #include "integrations/poll_tasks.h"
 
 #include <algorithm>
-#include <thread>
 
 namespace orvane {
 namespace {
 
-class SteadyPollClock final : public PollClock {
- public:
-  time_point now() override { return std::chrono::steady_clock::now(); }
-  bool sleep_until(time_point when) override {
-    std::this_thread::sleep_until(when);
-    return true;
-  }
-};
-
 bool paused(IntegrationContext& context) { return context.shared && context.shared->paused.load(); }
 
 }  // namespace
-
-PollClock& steady_poll_clock() {
-  static SteadyPollClock clock;
-  return clock;
-}
 
 bool integration_active(IntegrationContext& context, std::string_view id) {
   if (!context.shared) return false;
@@ -31,18 +16,16 @@ bool integration_active(IntegrationContext& context, std::string_view id) {
          context.shared->settings.activeIntegrations.end();
 }
 
-void poll_integration(IntegrationContext& context, PollClock& clock, std::string_view id,
+void poll_integration(IntegrationContext& context, PeriodicClock& clock, std::string_view id,
                       std::chrono::seconds first_delay, std::chrono::seconds period,
                       const std::function<void(IntegrationContext&)>& check) {
-  auto next_tick = clock.now() + first_delay;
-  while (clock.sleep_until(next_tick)) {
-    next_tick += period;
+  repeat_periodically(clock, first_delay, period, Cadence::Grid, [&] {
     // Both are read afresh at every tick: a pause or a saved settings
     // record counts from the next tick on.
-    if (paused(context)) continue;
-    if (!integration_active(context, id)) continue;
+    if (paused(context)) return;
+    if (!integration_active(context, id)) return;
     check(context);
-  }
+  });
 }
 
 void refresh_integration(IntegrationContext& context, std::string_view id) {
@@ -50,7 +33,7 @@ void refresh_integration(IntegrationContext& context, std::string_view id) {
   if (row != POLL_SCHEDULE.end()) row->check(context);
 }
 
-void start_poll_tasks(IntegrationContext& context, AsyncRuntime& runtime, PollClock& clock) {
+void start_poll_tasks(IntegrationContext& context, AsyncRuntime& runtime, PeriodicClock& clock) {
   for (const PollRow& row : POLL_SCHEDULE) {
     runtime.spawn_blocking([&context, &clock, row] {
       poll_integration(context, clock, row.id, row.first_delay, row.period, row.check);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/system/async_runtime.h"
+#include "core/system/periodic.h"
 #include "integrations/checks.h"
 #include "integrations/integration_context.h"
 
@@ -32,32 +33,15 @@ inline constexpr std::array<PollRow, 7> POLL_SCHEDULE = {{
     {"integration_notion", &check_notion, std::chrono::seconds(9), std::chrono::seconds(300)},
 }};
 
-// The time of the poll tasks: the steady clock in the program, a clock the
-// test moves in tests.
-class PollClock {
- public:
-  using time_point = std::chrono::steady_clock::time_point;
-  virtual ~PollClock() = default;
-  virtual time_point now() = 0;
-  // Returns once the time has come (at once for a time past); false when the
-  // clock has stopped, which only a test's clock does.
-  virtual bool sleep_until(time_point when) = 0;
-};
-
-// The steady clock. Any thread.
-PollClock& steady_poll_clock();
-
 // Whether the id is among the active integrations of the settings, compared
 // byte for byte; false without the shared state.
 bool integration_active(IntegrationContext& context, std::string_view id);
 
 // The body of one poll task: after the first delay a tick every period, on
-// the grid first delay + k × period; a tick that comes late (a long check,
-// a busy machine) is followed at once by the ones that fell due meanwhile.
-// A tick does nothing while the program is paused or the integration is not
-// active; else it runs the check to its end. Returns only when the clock
-// stops. Blocks its thread.
-void poll_integration(IntegrationContext& context, PollClock& clock, std::string_view id,
+// the grid first delay + k × period (Cadence::Grid). A tick does nothing
+// while the program is paused or the integration is not active; else it runs
+// the check to its end. Returns only when the clock stops. Blocks its thread.
+void poll_integration(IntegrationContext& context, PeriodicClock& clock, std::string_view id,
                       std::chrono::seconds first_delay, std::chrono::seconds period,
                       const std::function<void(IntegrationContext&)>& check);
 
@@ -67,6 +51,6 @@ void refresh_integration(IntegrationContext& context, std::string_view id);
 
 // Starts the task of every row of POLL_SCHEDULE on a thread of the runtime's
 // own, in order; nothing stops them.
-void start_poll_tasks(IntegrationContext& context, AsyncRuntime& runtime, PollClock& clock);
+void start_poll_tasks(IntegrationContext& context, AsyncRuntime& runtime, PeriodicClock& clock);
 
 }  // namespace orvane

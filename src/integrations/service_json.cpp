@@ -3,11 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "core/text/json_builder.h"
-
 namespace orvane {
-
-std::optional<Json> parse_json(std::string_view body) { return read_json_last_wins(body); }
 
 Json body_or_empty(std::string_view body) { return parse_json(body).value_or(Json::object()); }
 

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/text/json_members.h"
+#include "core/text/json_parse.h"
 
 namespace orvane {
 
@@ -17,8 +18,6 @@ namespace orvane {
 // their keys, read with the member readers of json_members.h.
 using Json = nlohmann::ordered_json;
 
-// The body as JSON, or nothing when it is not JSON.
-std::optional<Json> parse_json(std::string_view body);
 // The body as JSON; a body that is not JSON counts as an empty object.
 Json body_or_empty(std::string_view body);
 

@@ -23,10 +23,6 @@ std::string hundredths(std::int64_t amount) {
          std::to_string(cents);
 }
 
-bool success(const HttpResult& answer) {
-  return answer && answer->status >= 200 && answer->status <= 299;
-}
-
 // The "available" and then the "pending" elements of a balance answer.
 std::vector<const Json*> balance_entries(const Json& balance) {
   std::vector<const Json*> entries;
@@ -86,7 +82,7 @@ void check_stripe(IntegrationContext& context) {
   const auto balance_answer = (*client)->send(
       authorized_request("GET", context.hosts.stripe + "/v1/balance", authorization));
   if (!balance_answer) return no_connection(balance_answer.error());
-  if (!success(balance_answer)) {
+  if (!succeeded(balance_answer)) {
     emit_integration(context.shell,
                      {"integration_stripe", Json::object(),
                       http_error_text(balance_answer->status, STRIPE_FORBIDDEN), std::nullopt});
@@ -113,7 +109,7 @@ void check_stripe(IntegrationContext& context) {
   // Without the charges nothing of this run is reported, not even the balance.
   const auto charges_answer = (*client)->send(
       authorized_request("GET", context.hosts.stripe + "/v1/charges?limit=3", authorization));
-  if (!success(charges_answer)) return;
+  if (!succeeded(charges_answer)) return;
   const Json charges_body = body_or_empty(charges_answer->body);
   Json payments = Json::array();
   if (const Json* list = list_member(charges_body, "data")) {

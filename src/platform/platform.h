@@ -20,7 +20,8 @@ namespace orvane {
 using ProgramFinder = std::function<std::optional<std::filesystem::path>(std::string_view)>;
 
 // This system's adapters of the ports. The application builds them once and
-// keeps them until the process ends; every port is set.
+// keeps them until the process ends; every port is set, but for `http` in
+// the Windows cross build.
 struct Platform {
   std::unique_ptr<CredentialStore> credentials;
   std::unique_ptr<Autostart> autostart;

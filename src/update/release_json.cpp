@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/system/folders.h"
+#include "core/text/json_parse.h"
 #include "core/text/json_text.h"
 
 namespace orvane {
@@ -106,10 +107,10 @@ nlohmann::ordered_json release_json(const Release& release) {
 std::filesystem::path update_seen_path() { return roaming_data_dir() / "update.json"; }
 
 std::string parse_seen(std::string_view text) {
-  const Json value = Json::parse(text, nullptr, false);
-  if (!value.is_object()) return {};
-  const auto asked = value.find("asked");
-  if (asked == value.end() || !asked->is_string()) return {};
+  const auto value = parse_json(text);
+  if (!value || !value->is_object()) return {};
+  const auto asked = value->find("asked");
+  if (asked == value->end() || !asked->is_string()) return {};
   return asked->get<std::string>();
 }
 

@@ -36,7 +36,7 @@ std::expected<std::string, std::string> fetch_feed(UpdateApp& app) {
   request.headers.push_back({"Cache-Control", "no-cache"});
   auto response = (*client)->send(request);
   if (!response) return std::unexpected(response.error());
-  if (response->status < 200 || response->status > 299) {
+  if (!succeeded(response)) {
     return std::unexpected("HTTP " + http_status_text(response->status));
   }
   return std::move(response->body);

@@ -16,26 +16,18 @@ void run_daily_check(UpdateApp& app, Shared& shared) {
   }
 }
 
-namespace {
-
-void schedule_check(AsyncRuntime& runtime, UpdateApp& app, Shared& shared, UpdateLoopTiming timing,
-                    std::chrono::milliseconds delay) {
-  runtime.schedule_after(delay, [&runtime, &app, &shared, timing] {
-    // The request may block for its whole time-out: not on a worker.
-    // Whatever this check meets, thrown or without a thread, the next one is due.
-    const bool started = runtime.spawn_blocking([&runtime, &app, &shared, timing] {
-      (void)run_caught([&] { run_daily_check(app, shared); });
-      schedule_check(runtime, app, shared, timing, timing.period);
-    });
-    if (!started) schedule_check(runtime, app, shared, timing, timing.period);
-  });
-}
-
-}  // namespace
-
 void start_update_loop(AsyncRuntime& runtime, UpdateApp& app, Shared& shared,
-                       UpdateLoopTiming timing) {
-  schedule_check(runtime, app, shared, timing, timing.first_delay);
+                       UpdateLoopTiming timing, PeriodicClock& clock) {
+  // The request may block for its whole time-out: not on a worker.
+  const bool started = runtime.spawn_blocking([&app, &shared, &clock, timing] {
+    repeat_periodically(clock, timing.first_delay, timing.period, Cadence::AfterEachTick,
+                        [&] { (void)run_caught([&] { run_daily_check(app, shared); }); });
+  });
+  if (!started) {
+    runtime.schedule_after(timing.period, [&runtime, &app, &shared, &clock, timing] {
+      start_update_loop(runtime, app, shared, timing, clock);
+    });
+  }
 }
 
 }  // namespace orvane

@@ -4,6 +4,7 @@
 
 #include "core/desktop/shared_state.h"
 #include "core/system/async_runtime.h"
+#include "core/system/periodic.h"
 #include "update/update_check.h"
 
 namespace orvane {
@@ -19,11 +20,13 @@ struct UpdateLoopTiming {
 // "update check: {err}". Blocks on the network.
 void run_daily_check(UpdateApp& app, Shared& shared);
 
-// The daily check: after the first delay and then once a period, unless the
-// checkUpdates setting is off or the program is paused at that moment, runs
-// the check with its dialog and logs "update check: {err}" when it fails.
-// Never ends; the runtime, the app and the shared state must outlive it.
+// The daily check on a thread of its own: the daily tick after the first
+// delay and then a period after the end of each (Cadence::AfterEachTick);
+// whatever one tick meets, thrown or not, the next one is due. When no thread
+// can be started, it tries again a period later. Ends only when the clock
+// stops; the runtime, the app, the shared state and the clock must outlive it.
 void start_update_loop(AsyncRuntime& runtime, UpdateApp& app, Shared& shared,
-                       UpdateLoopTiming timing = {});
+                       UpdateLoopTiming timing = {},
+                       PeriodicClock& clock = steady_periodic_clock());
 
 }  // namespace orvane

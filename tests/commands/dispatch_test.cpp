@@ -25,50 +25,71 @@ namespace {
 using testing::CommandFixture;
 using testing::Json;
 
-// The program's commands by exact name, and where each runs: the ones that
-// wait on the network or on child processes hold a thread of their own, a
-// dropped file's copy runs off the main thread one after another, the rest
-// run inline.
-TEST_F(CommandFixture, TheProgramsCommandsAndWhereEachRuns) {
-  const std::map<std::string, orvane::Run> expected = {
-      {"boot", Run::Main},
-      {"save_settings", Run::Main},
-      {"finish_setup", Run::Main},
-      {"set_collapsed", Run::Main},
-      {"set_island_rect", Run::Main},
-      {"focus_window", Run::Main},
-      {"reposition", Run::Main},
-      {"quit_app", Run::Main},
-      {"log_line", Run::Main},
-      {"set_paused", Run::Main},
-      {"open_url", Run::Main},
-      {"open_settings_window", Run::Main},
-      {"open_setup_window", Run::Main},
-      {"donate_url", Run::Main},
-      {"open_donate_page", Run::Main},
-      {"update_info", Run::Main},
-      {"open_update", Run::Main},
-      {"check_update", Run::Blocking},
-      {"chat_send", Run::Blocking},
-      {"chat_reset", Run::Main},
-      {"ingest_file", Run::Serial},
-      {"setup_installed", Run::Main},
-      {"setup_install", Run::Blocking},
-      {"setup_login", Run::Main},
-      {"setup_test", Run::Blocking},
-      {"open_web_chat", Run::Main},
-      {"secret_present", Run::Blocking},
-      {"secret_set", Run::Blocking},
-      {"secret_clear", Run::Blocking},
-      {"open_n8n", Run::Main},
-      {"refresh_integration", Run::Blocking},
-  };
+// Where the program's commands answer: those that wait on the network, the
+// keyring or child processes hold a thread of their own and a dropped file's
+// copy runs on the serial lane, so they answer from off the calling thread;
+// every other command answers on it, before the dispatch returns.
+TEST_F(CommandFixture, CommandsThatWaitAnswerFromOffTheMainThread) {
+  const std::set<std::string> waiting = {"check_update", "chat_send",           "setup_install",
+                                         "setup_test",   "refresh_integration", "secret_present",
+                                         "secret_set",   "secret_clear"};
+  const std::set<std::string> off_main = [&] {
+    auto names = waiting;
+    names.insert("ingest_file");
+    return names;
+  }();
+  const std::set<std::string> on_main = {"boot",
+                                         "save_settings",
+                                         "finish_setup",
+                                         "set_collapsed",
+                                         "set_island_rect",
+                                         "focus_window",
+                                         "reposition",
+                                         "quit_app",
+                                         "log_line",
+                                         "set_paused",
+                                         "open_url",
+                                         "open_settings_window",
+                                         "open_setup_window",
+                                         "donate_url",
+                                         "open_donate_page",
+                                         "update_info",
+                                         "open_update",
+                                         "chat_reset",
+                                         "setup_installed",
+                                         "setup_login",
+                                         "open_web_chat",
+                                         "open_n8n"};
   const CommandTable& table = builtin_command_table();
-  EXPECT_EQ(table.size(), expected.size());
-  for (const auto& [name, run] : expected) {
-    ASSERT_NE(table.find(name), nullptr) << name;
-    EXPECT_EQ(table.find(name)->run, run) << name;
+  for (const auto* names : {&on_main, &off_main}) {
+    for (const std::string& name : *names) {
+      struct Reply {
+        std::thread::id thread;
+        bool before_return = false;
+      };
+      auto answer = std::make_shared<std::promise<Reply>>();
+      auto reply = answer->get_future();
+      auto returned = std::make_shared<std::atomic<bool>>(false);
+      // No arguments: a command that takes some answers with their error.
+      ASSERT_TRUE(dispatch_command(table, context, CommandCall{"island", name, Json::object()},
+                                   [answer, returned](CommandResult) {
+                                     answer->set_value({std::this_thread::get_id(), !*returned});
+                                   }))
+          << name;
+      *returned = true;
+      ASSERT_EQ(reply.wait_for(std::chrono::seconds(10)), std::future_status::ready) << name;
+      const Reply got = reply.get();
+      if (names == &on_main) {
+        EXPECT_EQ(got.thread, std::this_thread::get_id()) << name;
+        EXPECT_TRUE(got.before_return) << name;
+      } else {
+        EXPECT_NE(got.thread, std::this_thread::get_id()) << name;
+      }
+    }
   }
+  // Copies one after another, waiting commands each on a thread of its own.
+  EXPECT_EQ(table.find("ingest_file")->run, Run::Serial);
+  for (const std::string& name : waiting) EXPECT_EQ(table.find(name)->run, Run::Blocking) << name;
 }
 
 // A table of the dispatch's own: a call reaches a row by its exact name only.

@@ -1,6 +1,9 @@
 #include "integrations/poll_tasks.h"
 
 #include <map>
+#include <mutex>
+#include <set>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -14,7 +17,7 @@ using Seconds = std::chrono::seconds;
 
 // A clock the test drives: sleeping moves it forward at once, actions set for
 // a time run as it passes them, and it stops at the horizon. Any thread.
-class FakePollClock final : public PollClock {
+class FakePollClock final : public PeriodicClock {
  public:
   explicit FakePollClock(Seconds horizon) : horizon_(start_ + horizon) {}
 
@@ -80,19 +83,70 @@ class PollTasks : public CheckFixture {
   std::vector<std::pair<Seconds, std::function<void()>>> actions;
 };
 
-TEST_F(PollTasks, TheScheduleOfTheSevenTasks) {
-  const std::vector<std::tuple<std::string_view, IntegrationCheck, int, int>> expected = {
-      {"integration_n8n", &check_n8n, 3, 15},        {"integration_vercel", &check_vercel, 5, 30},
-      {"integration_stripe", &check_stripe, 6, 30},  {"integration_resend", &check_resend, 6, 60},
-      {"integration_github", &check_github, 7, 300}, {"integration_calcom", &check_calcom, 8, 300},
-      {"integration_notion", &check_notion, 9, 300}};
-  ASSERT_EQ(POLL_SCHEDULE.size(), expected.size());
-  for (std::size_t i = 0; i < expected.size(); ++i) {
-    const auto& [id, check, delay, period] = expected[i];
-    EXPECT_EQ(POLL_SCHEDULE[i].id, id);
-    EXPECT_EQ(POLL_SCHEDULE[i].check, check) << id;
-    EXPECT_EQ(POLL_SCHEDULE[i].first_delay, Seconds(delay)) << id;
-    EXPECT_EQ(POLL_SCHEDULE[i].period, Seconds(period)) << id;
+// A clock of its own for each thread, starting when the thread starts and
+// moved on by its own sleeps only, stopping at the horizon: every task
+// started runs through its own ticks, whatever the order of the threads.
+class ClockPerThread final : public PeriodicClock {
+ public:
+  explicit ClockPerThread(Seconds horizon) : horizon_(time_point{} + horizon) {}
+  time_point now() override { return thread_now(); }
+  bool sleep_until(time_point when) override {
+    if (when > horizon_) return false;
+    thread_now() = std::max(thread_now(), when);
+    return true;
+  }
+
+ private:
+  static time_point& thread_now() {
+    thread_local time_point now{};
+    return now;
+  }
+  time_point horizon_;
+};
+
+// Each integration, activated alone among the started tasks, has its own
+// service asked on its own grid: its first delay, then once a period.
+TEST_F(PollTasks, EachIntegrationChecksItsServiceOnItsOwnSchedule) {
+  for (const char* key : {"n8n-api-key", "vercel-token", "stripe-api-key", "resend-api-key",
+                          "github-token", "calcom-api-key", "notion-api-key"}) {
+    store(key, "k");
+  }
+  store("n8n-url", "https://n8n.example.com");
+  const struct {
+    std::string_view id;
+    std::string_view service;
+    int first_delay;
+    int period;
+  } cases[] = {
+      {"integration_n8n", "https://n8n.example.com", 3, 15},
+      {"integration_vercel", "https://api.vercel.com", 5, 30},
+      {"integration_stripe", "https://api.stripe.com", 6, 30},
+      {"integration_resend", "https://api.resend.com", 6, 60},
+      {"integration_github", "https://api.github.com", 7, 300},
+      {"integration_calcom", "https://api.cal.com", 8, 300},
+      {"integration_notion", "https://api.notion.com", 9, 300},
+  };
+  constexpr int HORIZON = 620;
+  for (const auto& c : cases) {
+    shared.settings.activeIntegrations = {std::string(c.id)};
+    ClockPerThread clock{Seconds(HORIZON)};
+    std::mutex lock;
+    std::map<std::string, std::set<int>> asked;  // the seconds at which each service was asked
+    http.handle([&](const HttpRequest& request) -> std::optional<HttpResult> {
+      const std::size_t host_end = request.url.find('/', request.url.find("://") + 3);
+      const auto at = std::chrono::duration_cast<Seconds>(clock.now().time_since_epoch());
+      std::lock_guard guard(lock);
+      asked[request.url.substr(0, host_end)].insert(static_cast<int>(at.count()));
+      return std::nullopt;  // no connection
+    });
+    {
+      AsyncRuntime runtime(1);
+      start_poll_tasks(context, runtime, clock);
+    }  // the runtime waits for the tasks to end
+    std::set<int> expected;
+    for (int at = c.first_delay; at <= HORIZON; at += c.period) expected.insert(at);
+    EXPECT_EQ(asked.size(), 1u) << c.id;
+    EXPECT_EQ(asked[std::string(c.service)], expected) << c.id;
   }
 }
 
@@ -161,7 +215,7 @@ TEST_F(PollTasks, ARefreshRunsTheCheckEvenWhilePausedOrInactive) {
 
 // A clock that stands still and stops after the given time: every task of
 // the schedule gets exactly its first tick, whatever the threads' order.
-class FirstTickClock final : public PollClock {
+class FirstTickClock final : public PeriodicClock {
  public:
   time_point now() override { return {}; }
   bool sleep_until(time_point when) override { return when <= time_point{} + 10s; }

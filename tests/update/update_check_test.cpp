@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -339,17 +341,40 @@ TEST_F(UpdateCheck, DailyTickReadsTheSettingAndThePauseEachTime) {
   EXPECT_EQ(dialogs_after_posts(), 1u);
 }
 
+// The steady clock until the test stops it.
+class StoppingClock final : public PeriodicClock {
+ public:
+  time_point now() override { return std::chrono::steady_clock::now(); }
+  bool sleep_until(time_point when) override {
+    std::unique_lock held(lock_);
+    woken_.wait_until(held, when, [this] { return stopped_; });
+    return !stopped_;
+  }
+  void stop() {
+    std::lock_guard guard(lock_);
+    stopped_ = true;
+    woken_.notify_all();
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable woken_;
+  bool stopped_ = false;
+};
+
 TEST_F(UpdateCheck, LoopChecksAfterTheFirstDelayAndThenEachPeriod) {
   Shared shared{default_settings(), std::make_shared<IslandControl>()};
+  StoppingClock clock;
   {
-    // The runtime ends while the next period still runs: its timer goes with it.
     AsyncRuntime runtime{1};
-    start_update_loop(runtime, app, shared, {1ms, 100ms});
+    start_update_loop(runtime, app, shared, {1ms, 100ms}, clock);
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (http.sent().size() < 2 && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(1ms);
     }
     EXPECT_EQ(http.sent().size(), 2u);
+    // The loop ends with its clock, in the middle of the next period.
+    clock.stop();
   }
   // One announcement and one dialog, however often it ran.
   EXPECT_EQ(shell.events_named("update-available").size(), 1u);

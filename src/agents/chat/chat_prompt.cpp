@@ -1,9 +1,8 @@
 #include "agents/chat/chat_prompt.h"
 
-#include <fstream>
-#include <system_error>
-
+#include "agents/image_files.h"
 #include "agents/system_prompt.h"
+#include "core/system/small_file.h"
 #include "core/text/path_text.h"
 #include "core/text/utf8.h"
 
@@ -12,29 +11,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The file's bytes when it is a regular file of at most INLINE_FILE_BYTES.
-// At most one byte more is read, so a file that grew since its size was
-// taken is still refused instead of read whole.
-std::optional<std::string> read_small_file(const fs::path& path) {
-  std::error_code error;
-  const auto size = fs::file_size(path, error);  // fails for anything but a regular file
-  if (error || size > INLINE_FILE_BYTES) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string content(INLINE_FILE_BYTES + 1, '\0');
-  in.read(content.data(), static_cast<std::streamsize>(content.size()));
-  if (in.bad()) return std::nullopt;
-  content.resize(static_cast<std::size_t>(in.gcount()));
-  if (content.size() > INLINE_FILE_BYTES) return std::nullopt;
-  return content;
-}
-
 bool is_valid_utf8(std::string_view bytes) { return to_valid_utf8(bytes) == bytes; }
-
-bool takes_system_prompt_in_text(Provider provider) {
-  // "claude" and "search" get it as a program argument on every run instead.
-  return static_cast<int>(provider) >= static_cast<int>(Provider::ChatGpt);
-}
 
 void append_context(std::string& prompt, const ChatContext& context) {
   prompt += "Context \u2014 App: " + context.app_name + ", Window: " + context.title;
@@ -111,7 +88,11 @@ std::vector<PromptFile> prompt_files(Provider provider, std::span<const ChatFile
   for (const ChatFile& file : files) {
     PromptFile entry{file.name, file.path, std::nullopt};
     const fs::path path = path_from_utf8(file.path);
-    if (provider == Provider::ChatGpt && !is_image(path)) entry.content = read_small_file(path);
+    if (provider == Provider::ChatGpt && !is_image(path)) {
+      // A longer file, or one that cannot be read, is only named.
+      auto content = read_small_file(path, INLINE_FILE_BYTES);
+      if (content) entry.content = std::move(*content);
+    }
     out.push_back(std::move(entry));
   }
   return out;

@@ -13,23 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-AgentOutcome run_provider(ProcessRunner& processes, Provider provider, const AgentRequest& request,
-                          std::string_view model) {
-  switch (provider) {
-    case Provider::Claude:
-      return run_claude(processes, request, model, false);
-    case Provider::Search:
-      return run_claude(processes, request, model, true);
-    case Provider::ChatGpt:
-      return run_codex(processes, request);
-    case Provider::Cursor:
-      return run_cursor(processes, request);
-    case Provider::Copilot:
-      return run_copilot(processes, request);
-  }
-  return Failed{"unknown provider"};
-}
-
 std::string model_setting(Shared& shared) {
   std::lock_guard guard(shared.settings_lock);
   return shared.settings.model;
@@ -53,7 +36,7 @@ std::string with_label(Provider provider, std::string_view text) {
 
 ChatAgent agent_programs(ProcessRunner& processes) {
   return [&processes](Provider provider, const AgentRequest& request, std::string_view model) {
-    return run_provider(processes, provider, request, model);
+    return run_agent(processes, provider, request, model);
   };
 }
 

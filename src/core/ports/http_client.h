@@ -41,6 +41,11 @@ struct HttpResponse {
 // could not be built) is an error text; any HTTP status is a response.
 using HttpResult = std::expected<HttpResponse, std::string>;
 
+// Whether the request got an answer with a 2xx status.
+inline bool succeeded(const HttpResult& result) {
+  return result && result->status >= 200 && result->status <= 299;
+}
+
 struct HttpClientOptions {
   // For one whole request, from connecting to the last byte of the body;
   // none means no limit.

@@ -62,9 +62,6 @@ void serialize_settings(const Settings& settings, std::string& sink);
 std::string settings_to_compact(const Settings& settings);
 std::string settings_to_pretty(const Settings& settings);
 
-// A double in the shortest form that reads back to it; whole numbers get ".0".
-std::string format_json_number(double value);
-
 // Replaces settings.json (through a temporary file in the same folder and a
 // rename, so that a crash never leaves a cut-short file).
 Status write_settings(const Settings& settings);

@@ -11,10 +11,10 @@ namespace orvane {
 bool run_caught(const std::function<void()>& task);
 
 // The async runtime: a small pool of worker threads with timers for short
-// tasks (command bodies, poll ticks, the update loop), threads of their own
-// for work that blocks for long (child processes, network requests), so that
-// a blocked task never stalls the workers, and one serial lane for long work
-// whose order matters (copies of dropped files). Nothing is cancelled; the
+// tasks (command bodies), threads of their own for work that blocks for long
+// (child processes, network requests, the periodic checks), so that a blocked
+// task never stalls the workers, and one serial lane for long work whose
+// order matters (copies of dropped files). Nothing is cancelled; the
 // destructor waits for running work to end. What a task throws is caught and
 // logged: no task ends the program. Every member: any thread.
 class AsyncRuntime {

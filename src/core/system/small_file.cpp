@@ -1,5 +1,7 @@
 #include "core/system/small_file.h"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <fstream>
 #include <string>
@@ -7,19 +9,27 @@
 
 namespace orvane {
 
-std::optional<std::string> read_small_file(const std::filesystem::path& path,
-                                           std::uintmax_t max_bytes) {
+std::expected<std::string, SmallFileFault> read_small_file(const std::filesystem::path& path,
+                                                           std::uintmax_t max_bytes) {
+  const auto unreadable = std::unexpected(SmallFileFault::Unreadable);
   std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error) || error) return std::nullopt;
+  if (!std::filesystem::is_regular_file(path, error) || error) return unreadable;
   std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  // One byte more than allowed tells a file that is too long.
-  std::string text(static_cast<std::size_t>(max_bytes) + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  if (in.bad()) return std::nullopt;
-  const auto got = static_cast<std::size_t>(in.gcount());
-  if (got > max_bytes) return std::nullopt;
-  text.resize(got);
+  if (!in) return unreadable;
+  // In pieces, so that a large bound costs nothing for a short file; one
+  // byte more than allowed tells a file that is too long.
+  const std::uintmax_t wanted = max_bytes + 1;
+  std::string text;
+  std::array<char, 64 * 1024> piece;
+  while (text.size() < wanted) {
+    const auto size =
+        static_cast<std::streamsize>(std::min<std::uintmax_t>(piece.size(), wanted - text.size()));
+    in.read(piece.data(), size);
+    text.append(piece.data(), static_cast<std::size_t>(in.gcount()));
+    if (in.gcount() < size) break;
+  }
+  if (in.bad()) return unreadable;
+  if (text.size() > max_bytes) return std::unexpected(SmallFileFault::TooLong);
   return text;
 }
 

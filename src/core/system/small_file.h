@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,12 +10,17 @@
 
 namespace orvane {
 
-// The text of a file the program keeps for itself (settings, the update
-// record): a regular file, through a link too, of at most max_bytes. A
-// folder, a pipe or a device is never opened; anything else, a longer file or
-// a failed read, is as if there were none. Any thread.
-std::optional<std::string> read_small_file(const std::filesystem::path& path,
-                                           std::uintmax_t max_bytes);
+// Why a file was not read: it is not there, not a regular file or failed to
+// read (Unreadable); or it holds more than the reader's bound (TooLong).
+enum class SmallFileFault { Unreadable, TooLong };
+
+// The bytes of a regular file, through a link too, of at most max_bytes: the
+// program's own records, an attachment, a file of /proc. A folder, a pipe or
+// a device is never opened. Of a longer file no more than max_bytes + 1 bytes
+// are read, whatever size the system reports (a file of /proc reports none),
+// and the caller decides what TooLong means. Any thread.
+std::expected<std::string, SmallFileFault> read_small_file(const std::filesystem::path& path,
+                                                           std::uintmax_t max_bytes);
 
 // Writes the text to a temporary file next to the target, then renames it over
 // the target, so that a reader sees the old text or the new one, never a part.

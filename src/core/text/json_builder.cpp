@@ -132,13 +132,4 @@ std::expected<nlohmann::ordered_json, std::string> build_json(std::string_view t
   return std::move(builder.root);
 }
 
-std::optional<nlohmann::ordered_json> read_json_last_wins(std::string_view text) {
-  // No nesting bound of its own, as the library's reader has none.
-  constexpr JsonBuildRules LAST_WINS{std::numeric_limits<int>::max(), RepeatedKey::LastWins,
-                                     RepeatedKey::LastWins};
-  auto value = build_json(text, LAST_WINS);
-  if (!value) return std::nullopt;
-  return std::move(*value);
-}
-
 }  // namespace orvane

@@ -34,10 +34,4 @@ struct JsonBuildRules {
 std::expected<nlohmann::ordered_json, std::string> build_json(std::string_view text,
                                                               const JsonBuildRules& rules);
 
-// Reads JSON that another program or a service wrote as nlohmann's own reader
-// does into an ordered value (a repeated key keeps its later value, in the
-// place of its first), but in time linear in the number of keys. Nothing when
-// the text is no JSON.
-std::optional<nlohmann::ordered_json> read_json_last_wins(std::string_view text);
-
 }  // namespace orvane

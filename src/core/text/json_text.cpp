@@ -1,6 +1,6 @@
 #include "core/text/json_text.h"
 
-#include "core/settings/settings.h"
+#include "core/text/json_number.h"
 
 namespace orvane {
 namespace {

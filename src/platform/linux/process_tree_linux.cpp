@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include "core/system/log.h"
+#include "core/system/small_file.h"
 
 namespace orvane {
 namespace {
@@ -35,17 +36,8 @@ constexpr auto END_WAIT = 5s;
 // The environment variable that marks a run's processes without a cgroup.
 constexpr std::string_view MARK_NAME = "ORVANE_PROCESS_TREE";
 
-std::optional<std::string> read_small_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text;
-  char buffer[4096];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    text.append(buffer, static_cast<std::size_t>(in.gcount()));
-    if (text.size() > (1 << 20)) break;  // no file read here is ever that long
-  }
-  return text;
-}
+// No file read here is ever that long; a longer one counts as unreadable.
+constexpr std::uintmax_t MAX_FILE_BYTES = 1 << 20;
 
 bool write_text(const fs::path& path, std::string_view text) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
@@ -64,7 +56,7 @@ std::optional<pid_t> to_pid(std::string_view text) {
 
 std::vector<pid_t> read_pids(const fs::path& procs) {
   std::vector<pid_t> pids;
-  std::istringstream lines(read_small_file(procs).value_or(""));
+  std::istringstream lines(read_small_file(procs, MAX_FILE_BYTES).value_or(""));
   for (std::string line; std::getline(lines, line);) {
     if (auto pid = to_pid(line)) pids.push_back(*pid);
   }
@@ -80,7 +72,7 @@ struct Hierarchy {
 };
 
 std::optional<Hierarchy> cgroup2_mount() {
-  std::istringstream lines(read_small_file("/proc/self/mountinfo").value_or(""));
+  std::istringstream lines(read_small_file("/proc/self/mountinfo", MAX_FILE_BYTES).value_or(""));
   for (std::string line; std::getline(lines, line);) {
     // id parent dev root mount-point options [optional...] - type source options
     const std::size_t separator = line.find(" - ");
@@ -103,7 +95,7 @@ std::optional<Hierarchy> cgroup2_mount() {
 std::optional<fs::path> own_cgroup() {
   const auto mount = cgroup2_mount();
   if (!mount) return std::nullopt;
-  std::istringstream lines(read_small_file("/proc/self/cgroup").value_or(""));
+  std::istringstream lines(read_small_file("/proc/self/cgroup", MAX_FILE_BYTES).value_or(""));
   for (std::string line; std::getline(lines, line);) {
     if (!line.starts_with("0::/")) continue;
     std::string path = line.substr(3);
@@ -125,7 +117,7 @@ std::string tree_name() {
 }
 
 bool populated(const fs::path& leaf) {
-  const std::string events = read_small_file(leaf / "cgroup.events").value_or("");
+  const std::string events = read_small_file(leaf / "cgroup.events", MAX_FILE_BYTES).value_or("");
   return events.find("populated 0") == std::string::npos;
 }
 
@@ -182,7 +174,7 @@ struct ProcessEntry {
 };
 
 std::optional<ProcessEntry> read_entry(pid_t pid) {
-  const auto stat = read_small_file("/proc/" + std::to_string(pid) + "/stat");
+  const auto stat = read_small_file("/proc/" + std::to_string(pid) + "/stat", MAX_FILE_BYTES);
   if (!stat) return std::nullopt;
   // pid (name) state ppid pgrp session ... starttime (the 22nd): the name
   // may hold anything, the last ")" ends it. A zombie still shows them all.
@@ -215,7 +207,7 @@ std::vector<ProcessEntry> all_processes() {
 
 bool carries_mark(pid_t pid, std::string_view mark) {
   const std::string environment =
-      read_small_file("/proc/" + std::to_string(pid) + "/environ").value_or("");
+      read_small_file("/proc/" + std::to_string(pid) + "/environ", MAX_FILE_BYTES).value_or("");
   for (std::size_t at = 0; at < environment.size();) {
     const std::size_t end = std::min(environment.find('\0', at), environment.size());
     if (std::string_view(environment).substr(at, end - at) == mark) return true;
@@ -265,7 +257,7 @@ bool any_ended_child() {
 // Whether the process is in the cgroup of that name (a zombie still shows it).
 bool in_cgroup_named(pid_t pid, std::string_view name) {
   std::istringstream lines(
-      read_small_file("/proc/" + std::to_string(pid) + "/cgroup").value_or(""));
+      read_small_file("/proc/" + std::to_string(pid) + "/cgroup", MAX_FILE_BYTES).value_or(""));
   for (std::string line; std::getline(lines, line);) {
     if (line.starts_with("0::")) return line.ends_with("/" + std::string(name));
   }

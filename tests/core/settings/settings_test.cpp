@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "core/text/json_number.h"
 #include "support/temp_env.h"
 
 namespace orvane {

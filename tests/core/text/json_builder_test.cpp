@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/text/json_parse.h"
 #include "core/text/json_repeats.h"
 
 namespace orvane {
@@ -30,13 +31,13 @@ TEST(JsonBuilder, LastWinsMatchesTheLibrarysReader) {
   for (const int count : {1, 5, 15, 16, 17, 300}) {
     SCOPED_TRACE(count);
     const std::string text = object_text(count, 40);
-    const auto read = read_json_last_wins(text);
+    const auto read = parse_json(text);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->dump(), Json::parse(text).dump());
   }
-  EXPECT_EQ(read_json_last_wins("{\"a\":1,"), std::nullopt);
-  EXPECT_EQ(read_json_last_wins("[1] 2"), std::nullopt);
-  EXPECT_EQ(read_json_last_wins("\"x\"")->get<std::string>(), "x");
+  EXPECT_EQ(parse_json("{\"a\":1,"), std::nullopt);
+  EXPECT_EQ(parse_json("[1] 2"), std::nullopt);
+  EXPECT_EQ(parse_json("\"x\"")->get<std::string>(), "x");
 }
 
 // The page's arguments: the outermost object keeps the last value, an inner

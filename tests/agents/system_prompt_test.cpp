@@ -1,9 +1,8 @@
+#include "agents/system_prompt.h"
+
 #include <string_view>
 
 #include <gtest/gtest.h>
-
-#include "agents/provider.h"
-#include "agents/system_prompt.h"
 
 namespace orvane {
 namespace {
@@ -51,30 +50,14 @@ TEST(SystemPrompt, SearchModeSearchesFirstAndListsItsSources) {
             std::string::npos);
 }
 
-TEST(IsImage, ChecksTheLowerCasedExtension) {
-  EXPECT_TRUE(is_image("photo.PNG"));
-  EXPECT_TRUE(is_image("/in/report.webp"));
-  EXPECT_TRUE(is_image("a.JpEg"));
-  EXPECT_FALSE(is_image("notes.txt"));
-  EXPECT_FALSE(is_image("png"));
-  EXPECT_FALSE(is_image("picture."));
-  EXPECT_FALSE(is_image("/in/photo.png/notes"));
-}
-
-TEST(Provider, IdsReadBackExactly) {
-  EXPECT_EQ(parse_provider("search"), Provider::Search);
-  EXPECT_EQ(parse_provider("copilot"), Provider::Copilot);
-  for (const Provider provider : ALL_PROVIDERS) {
-    EXPECT_EQ(parse_provider(provider_id(provider)), provider);
-  }
-  for (const char* refused : {"Claude", "gemini", "", "claude "}) {
-    EXPECT_FALSE(parse_provider(refused)) << refused;
-  }
-}
-
-TEST(Provider, LabelsAreTheShownNames) {
-  EXPECT_EQ(provider_label(Provider::Search), "검색");
-  EXPECT_EQ(provider_label(Provider::ChatGpt), "ChatGPT");
+// Claude Code takes the prompt as a program argument on every run; the
+// other agents find it at the head of a new conversation's text.
+TEST(SystemPrompt, OnlyClaudeCodeGetsItOutsideThePromptText) {
+  EXPECT_FALSE(takes_system_prompt_in_text(Provider::Claude));
+  EXPECT_FALSE(takes_system_prompt_in_text(Provider::Search));
+  EXPECT_TRUE(takes_system_prompt_in_text(Provider::ChatGpt));
+  EXPECT_TRUE(takes_system_prompt_in_text(Provider::Cursor));
+  EXPECT_TRUE(takes_system_prompt_in_text(Provider::Copilot));
 }
 
 }  // namespace

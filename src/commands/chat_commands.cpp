@@ -1,7 +1,0 @@
-#include "commands/chat_commands.h"
-
-namespace orvane {
-
-void chat_reset(CommandContext& context) { context.chat.forget_all(); }
-
-}  // namespace orvane

@@ -213,7 +213,7 @@ TEST_F(SetupMachine, LoginOpensTheTerminalWithTheAgentsScript) {
   // Placed beside the setup window when the shell tells where that is.
   const ConsoleRoom room{{std::nullopt, 0, 0, 1920, 1080, 1.0}, {{660, 200}, {600, 680}, 1.0}};
   EXPECT_TRUE(setup_login(launcher, Ai::ChatGpt, room).has_value());
-  const Args& placed = launcher.consoles().back().args;
+  const Args placed = launcher.consoles().back().args;
   EXPECT_EQ(Args(placed.begin() + 8, placed.begin() + 10), (Args{"-geometry", "70x24+1284+200"}));
 }
 

@@ -224,14 +224,17 @@ test("a press on the pill opens the panel; a press outside it folds it back", as
   assert.ok(folded < (AUTO_CLOSE - 1) * 1000, `folded after ${folded} ms`);
 });
 
-test("a click of zero length outside the open panel folds it, well before the auto-close", async () => {
-  await openPanel();
-  // On the page's clock: from the "cursor" event that tells the page the
-  // pointer left to the first drawing of the pill.
-  const away = { x: 300 - ORIGIN.x, y: 600 - ORIGIN.y };
+/**
+ * Records on the page's clock, in window[key]: when the "cursor" event tells
+ * the page the pointer is at the given screen point (left), the first
+ * "outside-click" after that (clicked) and the first drawing of the pill
+ * after it (folded).
+ */
+async function timeFold(key, point) {
+  const away = { x: point.x - ORIGIN.x, y: point.y - ORIGIN.y };
   await island.evaluate(`(async () => {
     const bridge = await window.orvaneShell;
-    const times = (window.__tap = { left: null, clicked: null, folded: null });
+    const times = (window.${key} = { left: null, clicked: null, folded: null });
     bridge.event.connect((name, payload) => {
       if (name === "outside-click" && times.left !== null && times.clicked === null) times.clicked = performance.now();
       if (name !== "cursor" || times.left !== null) return;
@@ -244,6 +247,11 @@ test("a click of zero length outside the open panel folds it, well before the au
       if (pill && times.left !== null && times.folded === null) times.folded = performance.now();
     }).observe(drawn, { attributes: true, attributeFilter: ["style"] });
   })()`);
+}
+
+test("a click of zero length outside the open panel folds it, well before the auto-close", async () => {
+  await openPanel();
+  await timeFold("__tap", { x: 300, y: 600 });
   await pointTo(300, 600);
   // Press and release in one go, shorter than the watcher's tick.
   await session.x("xdotool", "click", "1");
@@ -256,23 +264,7 @@ test("a click of zero length outside the open panel folds it, well before the au
 
 test("with the pointer away, the panel folds after the auto-close time, counting down", async () => {
   await openPanel();
-  // Timed on the page's clock: from the "cursor" event that tells the page the
-  // pointer left to the first drawing of the pill.
-  const away = { x: 100 - ORIGIN.x, y: 700 - ORIGIN.y };
-  await island.evaluate(`(async () => {
-    const bridge = await window.orvaneShell;
-    const times = (window.__away = { left: null, folded: null });
-    bridge.event.connect((name, payload) => {
-      if (name !== "cursor" || times.left !== null) return;
-      const { x, y } = JSON.parse(payload);
-      if (x === ${away.x} && y === ${away.y}) times.left = performance.now();
-    });
-    const drawn = document.getElementById("island");
-    new MutationObserver(() => {
-      const pill = parseFloat(drawn.style.width) === ${PILL.width} && parseFloat(drawn.style.height) === ${PILL.height};
-      if (pill && times.left !== null && times.folded === null) times.folded = performance.now();
-    }).observe(drawn, { attributes: true, attributeFilter: ["style"] });
-  })()`);
+  await timeFold("__away", { x: 100, y: 700 });
   await pointTo(100, 700);
   await waitFor(
     () => island.evaluate(`parseFloat(document.getElementById("countdown").style.width) > 0`),

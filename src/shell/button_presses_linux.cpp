@@ -2,6 +2,7 @@
 
 #include "core/system/log.h"
 #include "shell/button_presses.h"
+#include "shell/x11_display.h"
 
 // Xlib last: its macros clash with our own names.
 #include <X11/Xlib.h>
@@ -16,16 +17,8 @@ namespace orvane {
 // The raw button presses of every master pointer, selected on the root
 // window: the X server sends them to any client, whoever holds a grab and
 // whichever window is under the pointer.
-struct ButtonPresses::Connection {
-  ::Display* display = nullptr;
+struct ButtonPresses::Connection : OwnedDisplay {
   int opcode = 0;
-
-  Connection() : display(XOpenDisplay(nullptr)) {}
-  Connection(const Connection&) = delete;
-  Connection& operator=(const Connection&) = delete;
-  ~Connection() {
-    if (display) XCloseDisplay(display);
-  }
 
   bool select_raw_presses() {
     if (!display) return false;

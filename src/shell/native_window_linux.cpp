@@ -25,20 +25,11 @@ namespace orvane {
   return x11 ? x11->display() : nullptr;
 }
 
-namespace {
+OwnedDisplay::OwnedDisplay() : display(XOpenDisplay(nullptr)) {}
 
-// One X display connection, closed when it goes.
-struct OwnedDisplay {
-  ::Display* display = nullptr;
-  OwnedDisplay() : display(XOpenDisplay(nullptr)) {}
-  OwnedDisplay(const OwnedDisplay&) = delete;
-  OwnedDisplay& operator=(const OwnedDisplay&) = delete;
-  ~OwnedDisplay() {
-    if (display) XCloseDisplay(display);
-  }
-};
-
-}  // namespace
+OwnedDisplay::~OwnedDisplay() {
+  if (display) XCloseDisplay(display);
+}
 
 void prefer_xwayland() {
   if (!wants_xwayland(env_var("WAYLAND_DISPLAY"), env_var("QT_QPA_PLATFORM"))) return;

@@ -16,7 +16,7 @@ namespace {
 // the program's statics are set up.
 const auto PROCESS_START = [] {
   const auto now = std::chrono::steady_clock::now();
-  if (std::getenv("ORVANE_TRACE") == nullptr) return now;
+  if (!tracing()) return now;
   const auto age = process_age_ms();
   if (!age || *age < 0) return now;
   return now - std::chrono::duration_cast<std::chrono::steady_clock::duration>(

@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include "core/system/log.h"
+#include "core/system/process_stat.h"
 #include "core/system/small_file.h"
 
 namespace orvane {
@@ -174,24 +175,17 @@ struct ProcessEntry {
 };
 
 std::optional<ProcessEntry> read_entry(pid_t pid) {
-  const auto stat = read_small_file("/proc/" + std::to_string(pid) + "/stat", MAX_FILE_BYTES);
+  const auto text = read_small_file("/proc/" + std::to_string(pid) + "/stat", MAX_FILE_BYTES);
+  if (!text) return std::nullopt;
+  // A zombie still shows every field.
+  const auto stat = parse_process_stat(*text);
   if (!stat) return std::nullopt;
-  // pid (name) state ppid pgrp session ... starttime (the 22nd): the name
-  // may hold anything, the last ")" ends it. A zombie still shows them all.
-  const std::size_t end = stat->rfind(')');
-  if (end == std::string::npos || end + 4 > stat->size()) return std::nullopt;
-  std::istringstream rest(stat->substr(end + 2));
-  char state = '?';
-  ProcessEntry entry{pid, 0, 0, 0, 0, false};
-  rest >> state >> entry.parent >> entry.group >> entry.session;
-  for (int field = 7; field < 22 && rest; ++field) {
-    std::string skipped;
-    rest >> skipped;
-  }
-  rest >> entry.start;
-  if (!rest) return std::nullopt;
-  entry.running = state != 'Z' && state != 'X';
-  return entry;
+  return ProcessEntry{pid,
+                      static_cast<pid_t>(stat->parent),
+                      static_cast<pid_t>(stat->group),
+                      static_cast<pid_t>(stat->session),
+                      stat->start_ticks,
+                      stat->state != 'Z' && stat->state != 'X'};
 }
 
 std::vector<ProcessEntry> all_processes() {

@@ -17,6 +17,7 @@
 #include "shell/qt_text.h"
 #include "shell/single_instance.h"
 #include "shell/test_control.h"
+#include "shell/x11_display.h"
 
 namespace orvane {
 
@@ -30,9 +31,8 @@ std::expected<int, std::string> run_desktop_shell(ShellConfig config) {
   if (config.end_when_alone) return 0;
 
   prefer_xwayland();
-  if (auto window_system = check_window_system(); !window_system) {
-    return std::unexpected(run_fatal_text(window_system.error()));
-  }
+  auto window_system = check_window_system();
+  if (!window_system) return std::unexpected(run_fatal_text(window_system.error()));
   prepare_webview_environment(config.context.island.browser_args, ORVANE_RELEASE_BUILD != 0);
   register_app_scheme();
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -41,6 +41,7 @@ std::expected<int, std::string> run_desktop_shell(ShellConfig config) {
   std::string program(EXECUTABLE_NAME);
   char* argv[] = {program.data(), nullptr};
   QApplication app(argc, argv);
+  window_system->reset();
   QApplication::setApplicationName(qstring(PRODUCT_NAME));
   QApplication::setApplicationVersion(qstring(APP_VERSION));
   QApplication::setQuitOnLastWindowClosed(false);

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <expected>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 
 #include <QWindow>
 
@@ -14,9 +16,14 @@ namespace orvane {
 // Window-system operations Qt does not offer. Main thread, on the windows'
 // own connection so that they are ordered after Qt's requests.
 Status set_input_passthrough(QWindow& window, bool pass_through);
+struct OwnedDisplay;
+
 // Whether the window system Qt is about to use can be reached: Qt itself
-// aborts when it cannot. Before the application object exists.
-Status check_window_system();
+// aborts when it cannot. Before the application object exists. The
+// connection it opened comes back (null where Qt checks for itself), to be
+// closed once Qt has its own: an X server with no other client resets itself
+// when its last connection closes, and Qt's would wait for the reset.
+std::expected<std::unique_ptr<OwnedDisplay>, std::string> check_window_system();
 // On a Wayland session, Qt's X11 platform (XWayland) unless one is chosen by
 // name; one log line says so. Before the application object exists.
 void prefer_xwayland();

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 #include <QGuiApplication>
@@ -37,15 +38,15 @@ void prefer_xwayland() {
   write_log_str("display: a Wayland session; the island runs on XWayland (QT_QPA_PLATFORM=xcb)");
 }
 
-Status check_window_system() {
+std::expected<std::unique_ptr<OwnedDisplay>, std::string> check_window_system() {
   // Another platform plugin chosen by name (offscreen, say) is Qt's to check.
   const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-  if (!platform.isEmpty() && !platform.startsWith("xcb")) return ok();
-  const OwnedDisplay connection;
-  if (connection.display) return ok();
+  if (!platform.isEmpty() && !platform.startsWith("xcb")) return nullptr;
+  auto connection = std::make_unique<OwnedDisplay>();
+  if (connection->display) return connection;
   const QByteArray name = qgetenv("DISPLAY");
-  return fail(name.isEmpty() ? std::string("no X display: DISPLAY is not set")
-                             : "cannot open the X display " + name.toStdString());
+  return std::unexpected(name.isEmpty() ? std::string("no X display: DISPLAY is not set")
+                                        : "cannot open the X display " + name.toStdString());
 }
 
 Status set_input_passthrough(QWindow& window, bool pass_through) {

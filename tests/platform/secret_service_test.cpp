@@ -59,6 +59,15 @@ TEST(SecretServiceStore, MigratesFormerKeysInTheRealStore) {
             CredentialError::Kind::NoEntry);
 }
 
+TEST(SecretServiceStore, FindsNoFormerKeysWhereNoneAreStored) {
+  SecretServiceStore store;
+  ASSERT_TRUE(store.write(SECRET_SERVICE, "vercel-token", "current"));
+  const auto found = store.read_many(FORMER_SECRET_SERVICE, SECRET_KEYS, FORMER_KEYS_WAIT);
+  ASSERT_TRUE(found) << found.error().message;
+  EXPECT_TRUE(found->empty());
+  (void)store.remove(SECRET_SERVICE, "vercel-token");
+}
+
 TEST(SecretServiceStore, ReadsTheKeysOfOneServiceInOneSearch) {
   SecretServiceStore store;
   ASSERT_TRUE(store.write(FORMER_SECRET_SERVICE, "github-token", "old-gh"));

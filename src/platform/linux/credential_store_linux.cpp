@@ -158,6 +158,42 @@ bool has_session_bus() {
          S_ISSOCK(info.st_mode);
 }
 
+// Whether the Secret Service holds any item under the service attribute, from
+// one SearchItems call on the bus. Most starts find none, and then libsecret's
+// own set-up (its service proxy and an encrypted session) is not needed.
+std::expected<bool, CredentialError> holds_items(const std::string& service,
+                                                 std::chrono::milliseconds limit,
+                                                 GCancellable* cancellable) {
+  GError* error = nullptr;
+  const std::unique_ptr<GDBusConnection, ObjectFree> bus(
+      g_bus_get_sync(G_BUS_TYPE_SESSION, cancellable, &error));
+  if (error != nullptr) return std::unexpected(failure_of(error));
+  GVariantBuilder attributes;
+  g_variant_builder_init(&attributes, G_VARIANT_TYPE("a{ss}"));
+  g_variant_builder_add(&attributes, "{ss}", "service", service.c_str());
+  const std::unique_ptr<GVariant, decltype(&g_variant_unref)> found(
+      g_dbus_connection_call_sync(bus.get(), "org.freedesktop.secrets", "/org/freedesktop/secrets",
+                                  "org.freedesktop.Secret.Service", "SearchItems",
+                                  g_variant_new("(a{ss})", &attributes), G_VARIANT_TYPE("(aoao)"),
+                                  G_DBUS_CALL_FLAGS_NONE, static_cast<gint>(limit.count()),
+                                  cancellable, &error),
+      &g_variant_unref);
+  if (error != nullptr) {
+    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT)) {
+      g_error_free(error);
+      return std::unexpected(CredentialError::timed_out("Secret Service: no answer"));
+    }
+    return std::unexpected(failure_of(error));
+  }
+  GVariant* unlocked = nullptr;
+  GVariant* locked = nullptr;
+  g_variant_get(found.get(), "(@ao@ao)", &unlocked, &locked);
+  const bool any = g_variant_n_children(unlocked) + g_variant_n_children(locked) > 0;
+  g_variant_unref(unlocked);
+  g_variant_unref(locked);
+  return any;
+}
+
 // The readable secret of an item, if it has one.
 std::optional<std::string> secret_of(SecretItem* item) {
   if (secret_item_get_locked(item)) return std::nullopt;
@@ -301,6 +337,12 @@ std::expected<std::map<std::string, std::string>, CredentialError> SecretService
     return CredentialError::timed_out("Secret Service: no answer within " +
                                       std::to_string(limit.count()) + " ms");
   };
+  const auto any = holds_items(s, limit, deadline.cancellable());
+  if (!any) {
+    const bool late = deadline.passed() || any.error().kind == CredentialError::Kind::TimedOut;
+    return std::unexpected(late ? timed_out() : any.error());
+  }
+  if (!*any) return std::map<std::string, std::string>{};
   auto secrets = connect(deadline.cancellable());
   if (!secrets) return std::unexpected(deadline.passed() ? timed_out() : secrets.error());
   AttributesPtr attributes(g_hash_table_new(g_str_hash, g_str_equal), &g_hash_table_unref);

@@ -1,12 +1,12 @@
 // The Linux adapters: the Secret Service, an XDG autostart entry, xdg-open,
-// process groups and libcurl.
+// process groups and libcurl (as a module loaded at the first request).
 #include <filesystem>
 
 #include "core/desktop/identity.h"
-#include "platform/curl/curl_http_client.h"
 #include "platform/linux/autostart_linux.h"
 #include "platform/linux/credential_store_linux.h"
 #include "platform/linux/launcher_linux.h"
+#include "platform/linux/module_http_client.h"
 #include "platform/linux/process_runner_linux.h"
 #include "platform/platform.h"
 
@@ -24,11 +24,15 @@ std::filesystem::path own_executable() {
 Platform make_platform(ProgramFinder find_program,
                        std::optional<std::filesystem::path> trusted_roots) {
   Platform platform;
+  const std::filesystem::path executable = own_executable();
   platform.credentials = std::make_unique<SecretServiceStore>();
-  platform.autostart = std::make_unique<XdgAutostart>(own_executable());
+  platform.autostart = std::make_unique<XdgAutostart>(executable);
   platform.launcher = std::make_unique<XdgOpenLauncher>(std::move(find_program));
   platform.processes = std::make_unique<LinuxProcessRunner>();
-  platform.http = std::make_unique<CurlHttpClientFactory>(std::move(trusted_roots));
+  // Beside the program in a build tree, in its library folder once installed.
+  platform.http = std::make_unique<ModuleHttpClientFactory>(
+      std::vector<std::filesystem::path>{executable.parent_path(), HTTP_MODULE_FOLDER},
+      std::move(trusted_roots));
   return platform;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include <QApplication>
 
@@ -34,8 +35,17 @@ std::expected<int, std::string> run_desktop_shell(ShellConfig config) {
   auto window_system = check_window_system();
   if (!window_system) return std::unexpected(run_fatal_text(window_system.error()));
   prepare_webview_environment(config.context.island.browser_args, ORVANE_RELEASE_BUILD != 0);
+  // The X server may tell already that OpenGL would be drawn by the CPU.
+  const std::optional<DrawingChoice> known_path =
+      *window_system ? choose_drawing_path_from_x_server(x_server_extensions(**window_system))
+                     : std::nullopt;
+  if (known_path) {
+    leave_opengl_out();
+    apply_drawing_choice(*known_path);
+  } else {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  }
   register_app_scheme();
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   // The program reads no command-line options, Qt's own included.
   int argc = 1;
   std::string program(EXECUTABLE_NAME);
@@ -47,7 +57,7 @@ std::expected<int, std::string> run_desktop_shell(ShellConfig config) {
   QApplication::setQuitOnLastWindowClosed(false);
   trace_point("application");
   instance.listen();
-  apply_drawing_path();
+  if (!known_path) apply_drawing_choice(probe_drawing_path());
   trace_point("drawing path");
 
   QtShell shell(config.context, &config.commands, &app);

@@ -31,6 +31,17 @@ DrawingChoice choose_drawing_path(std::optional<std::string_view> renderer) {
   return {DrawingPath::Hardware, "OpenGL is drawn by " + std::string(*renderer)};
 }
 
+std::optional<DrawingChoice> choose_drawing_path_from_x_server(
+    std::span<const std::string> extensions) {
+  constexpr std::array<std::string_view, 3> DIRECT_RENDERING = {"DRI3", "DRI2", "NV-GLX"};
+  for (const std::string& extension : extensions) {
+    if (std::ranges::find(DIRECT_RENDERING, extension) != DIRECT_RENDERING.end())
+      return std::nullopt;
+  }
+  return DrawingChoice{DrawingPath::Software,
+                       "the X server offers no direct rendering (DRI3, DRI2 or NV-GLX)"};
+}
+
 std::string_view drawing_switches(DrawingPath path) {
   return path == DrawingPath::Software ? "--disable-gpu --disable-gpu-compositing" : "";
 }

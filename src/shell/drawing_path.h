@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,13 @@ struct DrawingChoice {
 // The path for the OpenGL renderer string (GL_RENDERER), or for none where no
 // OpenGL context could be made current.
 DrawingChoice choose_drawing_path(std::optional<std::string_view> renderer);
+
+// The path known from the X server alone, before any OpenGL is loaded: a
+// server that offers no direct rendering (neither DRI3 nor DRI2, nor NVIDIA's
+// own GLX) leaves OpenGL to be drawn by the CPU. None where it offers one, so
+// that the renderer decides.
+std::optional<DrawingChoice> choose_drawing_path_from_x_server(
+    std::span<const std::string> extensions);
 
 // The Chromium switches of the path: Chromium composites in software on the
 // software path and keeps its defaults otherwise.

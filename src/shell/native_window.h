@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QWindow>
 
@@ -24,6 +25,8 @@ struct OwnedDisplay;
 // closed once Qt has its own: an X server with no other client resets itself
 // when its last connection closes, and Qt's would wait for the reset.
 std::expected<std::unique_ptr<OwnedDisplay>, std::string> check_window_system();
+// The names of the extensions the X server of the connection offers.
+std::vector<std::string> x_server_extensions(const OwnedDisplay& connection);
 // On a Wayland session, Qt's X11 platform (XWayland) unless one is chosen by
 // name; one log line says so. Before the application object exists.
 void prefer_xwayland();

@@ -49,6 +49,17 @@ std::expected<std::unique_ptr<OwnedDisplay>, std::string> check_window_system() 
                                         : "cannot open the X display " + name.toStdString());
 }
 
+std::vector<std::string> x_server_extensions(const OwnedDisplay& connection) {
+  std::vector<std::string> names;
+  if (!connection.display) return names;
+  int count = 0;
+  char** list = XListExtensions(connection.display, &count);
+  if (list == nullptr) return names;
+  names.assign(list, list + count);
+  XFreeExtensionList(list);
+  return names;
+}
+
 Status set_input_passthrough(QWindow& window, bool pass_through) {
   ::Display* display = qt_x11_display();
   if (!display) return fail("no X11 display");

@@ -1,8 +1,10 @@
 #include "shell/opengl_probe.h"
 
+#include <cstdio>
 #include <optional>
 #include <string>
 
+#include <QLatin1String>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -36,10 +38,38 @@ std::optional<std::string> opengl_renderer() {
   return renderer;
 }
 
+QtMessageHandler previous_handler = nullptr;
+
+bool reports_missing_opengl(const QString& text) {
+  return text.startsWith(QLatin1String("QXcbIntegration: Cannot create platform OpenGL context")) ||
+         text.startsWith(QLatin1String("QXcbIntegration: Cannot create platform offscreen")) ||
+         text.trimmed() == QLatin1String("No suitable graphics backend found");
+}
+
+void drop_missing_opengl_reports(QtMsgType type, const QMessageLogContext& context,
+                                 const QString& text) {
+  if (type == QtWarningMsg && reports_missing_opengl(text)) return;
+  if (previous_handler) {
+    previous_handler(type, context, text);
+  } else {
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+  }
+}
+
 }  // namespace
 
-void apply_drawing_path() {
-  const DrawingChoice choice = choose_drawing_path(opengl_renderer());
+DrawingChoice probe_drawing_path() { return choose_drawing_path(opengl_renderer()); }
+
+void leave_opengl_out() {
+  // Qt's X11 platform then loads no OpenGL at all; a name chosen by the user
+  // is kept.
+  if (!env_var("QT_XCB_GL_INTEGRATION")) set_env_var("QT_XCB_GL_INTEGRATION", "none");
+  // Qt and the webview engine still ask for a context once each at start and
+  // report that there is none: expected here, so kept off the terminal.
+  previous_handler = qInstallMessageHandler(drop_missing_opengl_reports);
+}
+
+void apply_drawing_choice(const DrawingChoice& choice) {
   if (choice.path == DrawingPath::Software) {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     // Chromium reads its flags when the first webview starts its engine.

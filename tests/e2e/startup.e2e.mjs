@@ -77,6 +77,11 @@ test("a second start hands over without the display, and the trace's phases come
     const ms = first.map((t) => t.ms);
     assert.deepEqual(ms, [...ms].sort((a, b) => a - b), "the times grow");
     assert.ok(ms[0] > 0, "counted from the process's start");
+    // A virtual display offers no direct rendering: the drawing path is known
+    // before any OpenGL is loaded, and Qt's reports of the missing context
+    // stay off the terminal.
+    assert.match(app.log(), /drawing path: software, the X server offers no direct rendering/);
+    assert.doesNotMatch(app.output, /OpenGL context|graphics backend/);
 
     // A display that does not exist: a start that opened it would end with 101.
     await listenForTray(island);

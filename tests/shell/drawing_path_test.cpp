@@ -1,7 +1,9 @@
 #include "shell/drawing_path.h"
 
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +36,21 @@ TEST(DrawingPath, SoftwareWhereTheCpuDrawsTheOpenGl) {
     if (c.renderer && !c.renderer->empty()) {
       EXPECT_NE(choice.reason.find(*c.renderer), std::string::npos) << choice.reason;
     }
+  }
+}
+
+TEST(DrawingPath, SoftwareBeforeAnyOpenGlWhereTheXServerOffersNoDirectRendering) {
+  using Extensions = std::vector<std::string>;
+  // Xvfb's list: GLX for indirect rendering only.
+  const Extensions virtual_display = {"BIG-REQUESTS", "GLX", "MIT-SHM", "RANDR", "XInputExtension"};
+  const auto software = choose_drawing_path_from_x_server(virtual_display);
+  ASSERT_TRUE(software);
+  EXPECT_EQ(software->path, DrawingPath::Software);
+  EXPECT_TRUE(choose_drawing_path_from_x_server(Extensions{}));
+  // Where a driver could draw, the renderer decides.
+  for (const Extensions& direct : {Extensions{"GLX", "DRI3", "Present"}, Extensions{"DRI2", "GLX"},
+                                   Extensions{"NV-CONTROL", "NV-GLX", "GLX"}}) {
+    EXPECT_FALSE(choose_drawing_path_from_x_server(direct)) << direct[1];
   }
 }
 

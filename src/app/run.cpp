@@ -5,11 +5,13 @@
 
 #include "agents/chat_state.h"
 #include "agents/locate.h"
+#include "app/shell_module.h"
 #include "app/startup.h"
 #include "app/test_addresses.h"
 #include "commands/command_context.h"
 #include "commands/dispatch.h"
 #include "core/desktop/app_context.h"
+#include "core/desktop/identity.h"
 #include "core/desktop/launch_args.h"
 #include "core/desktop/second_instance.h"
 #include "core/desktop/setup_hook.h"
@@ -94,9 +96,6 @@ int run(const std::vector<std::string>& args) {
       command_context->shell.post_to_main([&click_tray, id = *item] { click_tray(id); });
     }
   };
-  config.tray_item = request->tray_item;
-  config.args = args;
-  config.end_when_alone = ends_when_alone(*request);
   config.on_second_instance = [&click_tray](Shell& shell,
                                             const std::optional<std::string>& tray_item) {
     on_second_instance(shell, tray_item, click_tray);
@@ -141,8 +140,19 @@ int run(const std::vector<std::string>& args) {
   config.context = std::move(*context);
   trace_point("context");
 
+  // Single instance next: a later start hands over before the shell, and
+  // with it the window system, is loaded, so it never touches the display.
+  InstanceClaim instance{std::string(APP_IDENTIFIER)};
+  const InstanceClaim::Role role = instance.start(request->tray_item, args);
+  trace_point("instance");
+  if (role == InstanceClaim::Role::HandedOver || ends_when_alone(*request)) {
+    std::fflush(nullptr);
+    std::_Exit(0);
+  }
+  config.instance = std::move(instance);
+
   // The event loop, until the program exits: the process ends inside it.
-  const auto code = run_desktop_shell(std::move(config));
+  const auto code = run_shell_module(platform.module_folders, std::move(config));
   if (!code) fatal(code.error());
   std::fflush(nullptr);
   std::_Exit(*code);

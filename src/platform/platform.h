@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "core/ports/autostart.h"
 #include "core/ports/credential_store.h"
@@ -30,6 +31,9 @@ struct Platform {
   // libcurl's, portable; the Windows cross build has no libcurl and leaves it
   // unset (it builds no program).
   std::unique_ptr<HttpClientFactory> http;
+  // Where the program's modules are looked for, in order: beside the program,
+  // then its installed library folder.
+  std::vector<std::filesystem::path> module_folders;
 };
 
 // Builds the adapters of the system the program was built for (one source per

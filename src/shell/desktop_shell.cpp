@@ -23,14 +23,6 @@
 namespace orvane {
 
 std::expected<int, std::string> run_desktop_shell(ShellConfig config) {
-  // Single instance first: a later start hands over before it opens the
-  // window system, so it never waits for the display or touches it.
-  SingleInstance instance{std::string(APP_IDENTIFIER)};
-  const SingleInstance::Role role = instance.start(config.tray_item, config.args);
-  trace_point("instance");
-  if (role == SingleInstance::Role::HandedOver) return 0;
-  if (config.end_when_alone) return 0;
-
   prefer_xwayland();
   auto window_system = check_window_system();
   if (!window_system) return std::unexpected(run_fatal_text(window_system.error()));
@@ -56,6 +48,7 @@ std::expected<int, std::string> run_desktop_shell(ShellConfig config) {
   QApplication::setApplicationVersion(qstring(APP_VERSION));
   QApplication::setQuitOnLastWindowClosed(false);
   trace_point("application");
+  SingleInstance instance{std::move(config.instance).value_or(InstanceClaim(""))};
   instance.listen();
   if (!known_path) apply_drawing_choice(probe_drawing_path());
   trace_point("drawing path");
@@ -88,3 +81,11 @@ std::expected<int, std::string> run_desktop_shell(ShellConfig config) {
 }
 
 }  // namespace orvane
+
+extern "C" __attribute__((visibility("default"))) int orvane_run_desktop_shell(
+    orvane::ShellConfig* config, std::string* failure) {
+  auto code = orvane::run_desktop_shell(std::move(*config));
+  if (code) return *code;
+  *failure = std::move(code.error());
+  return -1;
+}

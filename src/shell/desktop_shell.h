@@ -10,6 +10,7 @@
 #include "core/ports/command_bridge.h"
 #include "core/ports/shell.h"
 #include "core/result.h"
+#include "shell/instance_claim.h"
 
 namespace orvane {
 
@@ -20,12 +21,9 @@ struct ShellConfig {
   CommandHandler commands;
   // Runs once, after the island window exists; an error stops the program.
   std::function<Status(Shell&)> setup;
-  // This start's tray item (`--tray`), handed to the running instance.
-  std::optional<std::string> tray_item;
-  // This start's command-line arguments, handed over too (nobody reads them).
-  std::vector<std::string> args;
-  // With no instance running, the start ends at once with 0.
-  bool end_when_alone = false;
+  // This start's claim to be the running instance, made before the shell was
+  // loaded; the shell listens for later starts on it.
+  std::optional<InstanceClaim> instance;
   // Runs in the running instance when the program is started again, with
   // that start's tray item.
   std::function<void(Shell&, const std::optional<std::string>& tray_item)> on_second_instance;
@@ -38,8 +36,15 @@ struct ShellConfig {
 // Builds the application and runs its event loop on the calling (main)
 // thread. When the loop ends, the process ends with its exit code without
 // tearing the shell down (see before_shut_down). Returns only before the loop
-// starts: 0 when another instance of the application runs for this user and
-// took this start over, or the fatal message, whole, that stops the program.
+// starts, with the fatal message, whole, that stops the program.
 std::expected<int, std::string> run_desktop_shell(ShellConfig config);
+
+// The shell as the program loads it, a module of its own (liborvane-shell.so):
+// Qt and the webview engine take tens of milliseconds to load, which a start
+// that hands over never needs. Its one entry runs run_desktop_shell on the
+// configuration, which it moves from; a fatal message goes to `failure`.
+inline constexpr const char* SHELL_MODULE_FILE = "liborvane-shell.so";
+inline constexpr const char* SHELL_MODULE_ENTRY = "orvane_run_desktop_shell";
+using ShellModuleEntry = int (*)(ShellConfig* config, std::string* failure);
 
 }  // namespace orvane

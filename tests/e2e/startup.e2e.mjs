@@ -11,8 +11,8 @@ import { startSession, waitFor } from "./harness.mjs";
 // only tell a wait that ends from one that hangs.
 const HANG = 20000;
 
-const PHASES = ["main", "former keys", "settings", "context", "instance", "application", "drawing path",
-  "island window", "setup hook"];
+const PHASES = ["main", "former keys", "settings", "context", "instance", "shell loaded", "application",
+  "drawing path", "island window", "setup hook"];
 
 /** The trace lines of the log, in order: [{ phase, ms }]. */
 function traces(log) {

@@ -30,9 +30,9 @@ Platform make_platform(ProgramFinder find_program,
   platform.launcher = std::make_unique<XdgOpenLauncher>(std::move(find_program));
   platform.processes = std::make_unique<LinuxProcessRunner>();
   // Beside the program in a build tree, in its library folder once installed.
-  platform.http = std::make_unique<ModuleHttpClientFactory>(
-      std::vector<std::filesystem::path>{executable.parent_path(), HTTP_MODULE_FOLDER},
-      std::move(trusted_roots));
+  platform.module_folders = {executable.parent_path(), MODULE_FOLDER};
+  platform.http =
+      std::make_unique<ModuleHttpClientFactory>(platform.module_folders, std::move(trusted_roots));
   return platform;
 }
 

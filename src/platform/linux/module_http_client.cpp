@@ -1,8 +1,7 @@
 #include "platform/linux/module_http_client.h"
 
-#include <dlfcn.h>
-
 #include "platform/curl/http_module.h"
+#include "platform/linux/module_loader.h"
 
 namespace orvane {
 
@@ -18,28 +17,14 @@ std::expected<std::unique_ptr<HttpClient>, std::string> ModuleHttpClientFactory:
 }
 
 void ModuleHttpClientFactory::load() {
-  std::string reasons;
-  for (const auto& folder : folders_) {
-    const std::filesystem::path file = folder / HTTP_MODULE_FILE;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error)) continue;
-    // Never closed: its clients and libcurl's state live until the process ends.
-    void* module = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-    if (module == nullptr) {
-      const char* why = ::dlerror();
-      reasons += std::string("; ") + (why ? why : file.string());
-      continue;
-    }
-    auto entry = reinterpret_cast<HttpModuleEntry>(::dlsym(module, HTTP_MODULE_ENTRY));
-    if (entry == nullptr) {
-      reasons += "; " + file.string() + " has no entry " + HTTP_MODULE_ENTRY;
-      continue;
-    }
-    factory_.reset(entry(trusted_roots_ ? trusted_roots_->c_str() : nullptr));
-    if (factory_) return;
+  const auto entry = load_module_entry(folders_, HTTP_MODULE_FILE, HTTP_MODULE_ENTRY);
+  if (entry) {
+    const auto make = reinterpret_cast<HttpModuleEntry>(*entry);
+    factory_.reset(make(trusted_roots_ ? trusted_roots_->c_str() : nullptr));
   }
-  failure_ = std::string("the HTTP client could not be loaded: no usable ") + HTTP_MODULE_FILE +
-             (reasons.empty() ? "" : reasons);
+  if (!factory_)
+    failure_ = "the HTTP client could not be loaded: " +
+               (entry ? std::string(HTTP_MODULE_FILE) + " made no client" : entry.error());
 }
 
 }  // namespace orvane

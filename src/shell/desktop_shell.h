@@ -4,7 +4,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "core/desktop/app_context.h"
 #include "core/ports/command_bridge.h"

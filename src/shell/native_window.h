@@ -14,11 +14,11 @@
 
 namespace orvane {
 
+struct OwnedDisplay;
+
 // Window-system operations Qt does not offer. Main thread, on the windows'
 // own connection so that they are ordered after Qt's requests.
 Status set_input_passthrough(QWindow& window, bool pass_through);
-struct OwnedDisplay;
-
 // Whether the window system Qt is about to use can be reached: Qt itself
 // aborts when it cannot. Before the application object exists. The
 // connection it opened comes back (null where Qt checks for itself), to be

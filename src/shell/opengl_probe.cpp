@@ -1,6 +1,5 @@
 #include "shell/opengl_probe.h"
 
-#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -38,6 +37,7 @@ std::optional<std::string> opengl_renderer() {
   return renderer;
 }
 
+// Qt's own handler where none was installed before: never null once set.
 QtMessageHandler previous_handler = nullptr;
 
 bool reports_missing_opengl(const QString& text) {
@@ -49,11 +49,7 @@ bool reports_missing_opengl(const QString& text) {
 void drop_missing_opengl_reports(QtMsgType type, const QMessageLogContext& context,
                                  const QString& text) {
   if (type == QtWarningMsg && reports_missing_opengl(text)) return;
-  if (previous_handler) {
-    previous_handler(type, context, text);
-  } else {
-    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
-  }
+  previous_handler(type, context, text);
 }
 
 }  // namespace

@@ -12,13 +12,14 @@
 #include "core/system/trace.h"
 #include "shell/asset_scheme.h"
 #include "shell/chromium_environment.h"
-#include "shell/native_window.h"
 #include "shell/opengl_probe.h"
 #include "shell/qt_shell.h"
 #include "shell/qt_text.h"
 #include "shell/single_instance.h"
 #include "shell/test_control.h"
+#include "shell/window_system.h"
 #include "shell/x11_display.h"
+#include "shell/xwayland.h"
 
 namespace orvane {
 

@@ -11,11 +11,13 @@
 #include "core/desktop/identity.h"
 #include "core/system/log.h"
 #include "shell/first_expose.h"
+#include "shell/input_passthrough.h"
 #include "shell/message_dialog.h"
 #include "shell/page_bridge.h"
 #include "shell/program_icon.h"
 #include "shell/qt_text.h"
 #include "shell/start_trace.h"
+#include "shell/window_hints.h"
 
 namespace orvane {
 namespace {

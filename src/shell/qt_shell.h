@@ -18,7 +18,7 @@
 #include "shell/button_presses.h"
 #include "shell/displays.h"
 #include "shell/main_poster.h"
-#include "shell/native_window.h"
+#include "shell/pointer_reader.h"
 #include "shell/tray.h"
 #include "shell/web_window.h"
 #include "shell/window_factory.h"

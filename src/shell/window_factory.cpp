@@ -14,10 +14,11 @@
 #include "core/system/folders.h"
 #include "core/system/log.h"
 #include "shell/drag_reporter.h"
-#include "shell/native_window.h"
 #include "shell/page_bridge.h"
 #include "shell/pages_source.h"
 #include "shell/qt_text.h"
+#include "shell/window_hints.h"
+#include "shell/window_manager.h"
 
 // The shell's own resources live in this static library: nothing else would
 // pull them into the program.

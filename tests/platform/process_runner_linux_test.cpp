@@ -179,7 +179,7 @@ TEST_P(EveryTree, TheChildStartsWithDefaultSignalsInAGroupOfItsOwn) {
 // adopts orphans, as it does after any run without a cgroup) and are reaped
 // with the run: none is left a zombie, run after run.
 TEST_P(EveryTree, OrphansThatEndBeforeTheRunAreReapedWithIt) {
-  { ProcessTree adopts_orphans(TreeMethod::Subreaper); }
+  { const auto adopts_orphans = make_process_tree(TreeMethod::Subreaper); }
   TempDir folder;
   const fs::path pids = folder.path() / "pids";
   std::vector<std::string> args{pids.string()};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <system_error>
 #include <utility>
 
@@ -271,7 +272,7 @@ std::expected<ChildExit, ChildFailure> LinuxProcessRunner::run(
 
   // A group of its own, every signal at its default and none blocked; in
   // the run's cgroup from its first instruction where there is one.
-  ProcessTree tree(tree_method_);
+  const std::unique_ptr<ProcessTree> tree = make_process_tree(tree_method_);
   trace_point("child tree ready");
   ChildSetup setup;
   setup.input = in_pipe ? ChildStream::descriptor(in_pipe->read.get()) : ChildStream::null_device();
@@ -280,12 +281,12 @@ std::expected<ChildExit, ChildFailure> LinuxProcessRunner::run(
   setup.working_dir = command.working_dir;
   setup.leads = ChildLeads::Group;
   setup.default_signals = true;
-  setup.cgroup = tree.leaf_fd();
+  setup.cgroup = tree->leaf_fd();
   const auto pid = spawn_child(command.program, command.args,
-                               child_environment(command.env_remove, tree.mark()), setup);
+                               child_environment(command.env_remove, tree->mark()), setup);
   if (!pid) return failure(ChildFault::Start, pid.error());
   trace_point("child started");
-  Child child(*pid, tree);
+  Child child(*pid, *tree);
   if (in_pipe) in_pipe->read.reset();
   out_pipe->write.reset();
   err_pipe->write.reset();

@@ -9,7 +9,7 @@
 #include "core/ports/command_bridge.h"
 #include "core/ports/shell.h"
 #include "core/result.h"
-#include "shell/instance_claim.h"
+#include "instance/instance_claim.h"
 
 namespace orvane {
 

@@ -4,12 +4,12 @@
 #include <memory>
 
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLocalSocket>
 #include <QTimer>
 
 #include "core/system/log.h"
+#include "instance/hand_over_message.h"
+#include "instance/peer_check.h"
 #include "shell/qt_text.h"
 
 namespace orvane {
@@ -25,21 +25,6 @@ constexpr int MAX_OPEN_CONNECTIONS = 8;
 // A start's message is written right after connecting: a connection still
 // without a whole message this long after it came is ended, idle or not.
 constexpr auto MESSAGE_DEADLINE = std::chrono::seconds(2);
-
-// What a start handed over: only its tray item is used.
-struct HandedStart {
-  std::optional<std::string> tray_item;
-};
-
-// None when the message is no JSON object.
-std::optional<HandedStart> read_message(const QByteArray& message) {
-  QJsonParseError error{};
-  const QJsonDocument document = QJsonDocument::fromJson(message, &error);
-  if (error.error != QJsonParseError::NoError || !document.isObject()) return std::nullopt;
-  const QJsonValue tray = document.object().value("tray");
-  if (!tray.isString()) return HandedStart{};
-  return HandedStart{utf8(tray.toString())};
-}
 
 }  // namespace
 
@@ -88,7 +73,8 @@ void SingleInstance::receive_message(QLocalSocket* socket) {
   // Hands the message over once, when it is a JSON object; ends the connection.
   const auto finish = [this, socket, incoming](qsizetype end) {
     incoming->done = true;
-    const auto start = read_message(incoming->bytes.first(end));
+    const auto start = read_hand_over_message(
+        std::string_view(incoming->bytes.constData(), static_cast<std::size_t>(end)));
     socket->abort();
     if (start && on_second_start_) on_second_start_(start->tray_item);
   };

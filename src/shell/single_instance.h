@@ -9,7 +9,7 @@
 #include <QObject>
 #include <QString>
 
-#include "shell/instance_claim.h"
+#include "instance/instance_claim.h"
 
 namespace orvane {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/instance_guard.h"
+#include "instance/instance_lock.h"
 
 namespace orvane {
 
@@ -37,10 +37,5 @@ class InstanceClaim {
   std::string socket_path_;
   std::optional<InstanceLock> lock_;
 };
-
-// The message a start hands over: one compact JSON object of its arguments,
-// its working folder and its tray item, ended by a line feed.
-std::string hand_over_message(const std::optional<std::string>& tray_item,
-                              const std::vector<std::string>& args, const std::string& folder);
 
 }  // namespace orvane

@@ -1,12 +1,13 @@
-#include "shell/instance_claim.h"
+#include "instance/instance_claim.h"
 
 #include <chrono>
 #include <filesystem>
 #include <thread>
 
-#include <nlohmann/json.hpp>
-
 #include "core/system/log.h"
+#include "instance/hand_over_message.h"
+#include "instance/hand_over_socket.h"
+#include "instance/private_folder.h"
 
 namespace orvane {
 namespace {
@@ -23,16 +24,6 @@ std::string current_folder() {
 }
 
 }  // namespace
-
-std::string hand_over_message(const std::optional<std::string>& tray_item,
-                              const std::vector<std::string>& args, const std::string& folder) {
-  // Of what is handed over only the tray item is used; else the running
-  // instance only learns that the program was started again.
-  nlohmann::json fields{{"args", args}, {"cwd", folder}};
-  if (tray_item) fields["tray"] = *tray_item;
-  // Bytes that are no UTF-8 become U+FFFD rather than failing the start.
-  return fields.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-}
 
 InstanceClaim::InstanceClaim(std::string identifier) : identifier_(std::move(identifier)) {}
 

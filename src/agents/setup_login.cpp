@@ -1,7 +1,7 @@
 #include "agents/setup_login.h"
 
 #include "agents/setup_system.h"
-#include "core/desktop/identity.h"
+#include "core/identity/identity.h"
 #include "core/text/path_text.h"
 
 namespace orvane {

@@ -3,8 +3,8 @@
 #include <array>
 
 #include "agents/agent_output.h"
-#include "core/desktop/identity.h"
 #include "core/desktop/window_ops.h"
+#include "core/identity/identity.h"
 #include "core/text/ascii.h"
 
 namespace orvane {

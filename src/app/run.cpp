@@ -11,11 +11,11 @@
 #include "commands/command_context.h"
 #include "commands/dispatch.h"
 #include "core/desktop/app_context.h"
-#include "core/desktop/identity.h"
 #include "core/desktop/launch_args.h"
 #include "core/desktop/second_instance.h"
 #include "core/desktop/setup_hook.h"
 #include "core/desktop/tray_menu.h"
+#include "core/identity/identity.h"
 #include "core/island/watcher.h"
 #include "core/system/async_runtime.h"
 #include "core/system/trace.h"
@@ -23,6 +23,7 @@
 #include "integrations/poll_tasks.h"
 #include "platform/platform.h"
 #include "shell/desktop_shell.h"
+#include "update/latest_release.h"
 #include "update/update_check.h"
 #include "update/update_loop.h"
 
@@ -121,7 +122,11 @@ int run(const std::vector<std::string>& args) {
     // press, so the watcher gets no registration.
     hooks.start_island_watcher = [&shell, &shared,
                                   &watcher](std::shared_ptr<IslandControl> island) {
-      watcher = start_island_watcher(shell, std::move(island), &shared, {});
+      const auto screen_setting = [&shared] {
+        std::lock_guard guard(shared.settings_lock);
+        return shared.settings.screen;
+      };
+      watcher = start_island_watcher(shell, std::move(island), screen_setting, {});
     };
     hooks.start_integration_pollers = [&integrations, &runtime] {
       start_poll_tasks(*integrations, runtime, steady_periodic_clock());

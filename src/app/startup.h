@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/desktop/app_context.h"
-#include "core/desktop/shared_state.h"
+#include "core/island/island_control.h"
 #include "core/ports/credential_store.h"
 #include "core/result.h"
 #include "core/settings/settings.h"

@@ -10,6 +10,7 @@
 #include "core/ports/shell.h"
 #include "core/system/async_runtime.h"
 #include "integrations/integration_context.h"
+#include "update/latest_release.h"
 #include "update/update_check.h"
 
 namespace orvane {

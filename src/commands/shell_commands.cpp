@@ -1,7 +1,7 @@
 #include "commands/shell_commands.h"
 
-#include "core/desktop/identity.h"
 #include "core/desktop/window_ops.h"
+#include "core/identity/identity.h"
 #include "core/island/island_shape.h"
 #include "core/island/placement.h"
 #include "core/system/log.h"

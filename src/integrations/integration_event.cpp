@@ -1,6 +1,6 @@
 #include "integrations/integration_event.h"
 
-#include "core/desktop/window_ops.h"
+#include "core/island/island_target.h"
 #include "core/text/json_text.h"
 
 namespace orvane {

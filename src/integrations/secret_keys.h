@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/desktop/identity.h"
+#include "core/identity/identity.h"
 #include "core/ports/credential_store.h"
 #include "core/result.h"
 

@@ -7,7 +7,7 @@
 
 #include "assets/assets.h"
 #include "core/desktop/app_context.h"
-#include "core/desktop/identity.h"
+#include "core/identity/identity.h"
 #include "shell/desktop_shell.h"
 
 namespace orvane {

@@ -7,7 +7,7 @@
 #include <QApplication>
 
 #include "core/desktop/fatal_text.h"
-#include "core/desktop/identity.h"
+#include "core/identity/identity.h"
 #include "core/system/log.h"
 #include "core/system/trace.h"
 #include "shell/asset_scheme.h"

@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "core/desktop/identity.h"
+#include "core/identity/identity.h"
 #include "core/system/log.h"
 #include "shell/first_expose.h"
 #include "shell/input_passthrough.h"

@@ -6,7 +6,7 @@
 #include <QWebChannel>
 
 #include "core/desktop/capabilities.h"
-#include "core/desktop/identity.h"
+#include "core/identity/identity.h"
 #include "shell/page_bridge.h"
 #include "shell/pages_source.h"
 

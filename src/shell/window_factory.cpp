@@ -10,7 +10,7 @@
 #include <QWindow>
 
 #include "core/desktop/capabilities.h"
-#include "core/desktop/identity.h"
+#include "core/identity/identity.h"
 #include "core/system/folders.h"
 #include "core/system/log.h"
 #include "shell/drag_reporter.h"

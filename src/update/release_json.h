@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/desktop/shared_state.h"
+#include "update/latest_release.h"
 
 namespace orvane {
 

@@ -3,9 +3,9 @@
 #include <chrono>
 #include <filesystem>
 
-#include "core/desktop/identity.h"
 #include "core/desktop/links.h"
 #include "core/desktop/tray_menu.h"
+#include "core/identity/identity.h"
 #include "core/system/folders.h"
 #include "core/system/log.h"
 #include "core/system/small_file.h"

@@ -6,10 +6,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/desktop/shared_state.h"
 #include "core/ports/http_client.h"
 #include "core/ports/launcher.h"
 #include "core/ports/shell.h"
+#include "update/latest_release.h"
 #include "update/update_site.h"
 
 namespace orvane {

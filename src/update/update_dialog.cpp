@@ -1,7 +1,7 @@
 #include "update/update_dialog.h"
 
-#include "core/desktop/identity.h"
 #include "core/desktop/links.h"
+#include "core/identity/identity.h"
 #include "core/text/white_space.h"
 
 namespace orvane {

@@ -3,7 +3,7 @@
 #include <array>
 #include <charconv>
 
-#include "core/desktop/identity.h"
+#include "core/identity/identity.h"
 #include "core/text/white_space.h"
 
 namespace orvane {

@@ -20,6 +20,7 @@
 #include "fakes/fake_process_runner.h"
 #include "fakes/fake_shell.h"
 #include "support/temp_env.h"
+#include "update/latest_release.h"
 
 namespace orvane::testing {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/desktop/identity.h"
+#include "core/identity/identity.h"
 
 namespace orvane {
 

@@ -1,7 +1,7 @@
 #include "core/desktop/capabilities.h"
 
-#include "core/desktop/identity.h"
 #include "core/desktop/page_source.h"
+#include "core/identity/identity.h"
 
 namespace orvane {
 

@@ -1,6 +1,6 @@
 #include "core/desktop/page_source.h"
 
-#include "core/desktop/identity.h"
+#include "core/identity/identity.h"
 
 namespace orvane {
 

@@ -1,8 +1,8 @@
 #include "core/desktop/second_instance.h"
 
-#include "core/desktop/identity.h"
 #include "core/desktop/launch_args.h"
 #include "core/desktop/window_ops.h"
+#include "core/identity/identity.h"
 
 namespace orvane {
 

@@ -1,9 +1,9 @@
 #include "core/desktop/setup_hook.h"
 
 #include "core/desktop/app_context.h"
-#include "core/desktop/identity.h"
 #include "core/desktop/tray_menu.h"
 #include "core/desktop/window_ops.h"
+#include "core/identity/identity.h"
 #include "core/island/island_shape.h"
 #include "core/island/placement.h"
 #include "core/system/log.h"

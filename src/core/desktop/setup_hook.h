@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/desktop/shared_state.h"
+#include "core/island/island_control.h"
 #include "core/ports/autostart.h"
 #include "core/ports/shell.h"
 #include "core/result.h"

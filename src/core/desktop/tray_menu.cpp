@@ -1,9 +1,9 @@
 #include "core/desktop/tray_menu.h"
 
 #include "core/desktop/app_context.h"
-#include "core/desktop/identity.h"
 #include "core/desktop/links.h"
 #include "core/desktop/window_ops.h"
+#include "core/identity/identity.h"
 
 namespace orvane {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/desktop/identity.h"
+#include "core/identity/identity.h"
 #include "core/ports/launcher.h"
 #include "core/ports/shell.h"
 

@@ -2,12 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/desktop/identity.h"
+#include "core/identity/identity.h"
+#include "core/island/island_target.h"
 #include "core/system/log.h"
 
 namespace orvane {
-
-EventTarget island_target() { return EventTarget::window(std::string(ISLAND_LABEL)); }
 
 Status emit_tray(Shell& shell, std::string_view text) {
   return shell.emit(island_target(), "tray", nlohmann::json(std::string(text)).dump());

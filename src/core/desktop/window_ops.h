@@ -7,9 +7,6 @@
 
 namespace orvane {
 
-// Every listener registered under the label "island".
-EventTarget island_target();
-
 // "tray" with the text as a JSON string, to the island only.
 Status emit_tray(Shell& shell, std::string_view text);
 

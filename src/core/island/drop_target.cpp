@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/desktop/window_ops.h"
+#include "core/island/island_target.h"
 
 namespace orvane {
 

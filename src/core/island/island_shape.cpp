@@ -4,7 +4,7 @@
 #include <cmath>
 #include <mutex>
 
-#include "core/desktop/identity.h"
+#include "core/identity/identity.h"
 #include "core/island/placement.h"
 #include "core/island/watcher.h"
 #include "core/system/log.h"

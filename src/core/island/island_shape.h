@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/desktop/shared_state.h"
+#include "core/island/island_control.h"
 #include "core/ports/shell.h"
 
 namespace orvane {

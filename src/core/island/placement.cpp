@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/desktop/identity.h"
+#include "core/identity/identity.h"
 
 namespace orvane {
 namespace {

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string_view>
 
-#include "core/desktop/identity.h"
-#include "core/desktop/shared_state.h"
+#include "core/identity/identity.h"
+#include "core/island/island_control.h"
 #include "core/ports/shell.h"
 
 namespace orvane {

@@ -6,9 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/desktop/identity.h"
-#include "core/desktop/window_ops.h"
+#include "core/identity/identity.h"
 #include "core/island/island_shape.h"
+#include "core/island/island_target.h"
 #include "core/island/placement.h"
 #include "core/system/log.h"
 
@@ -29,10 +29,8 @@ IslandRect island_rect(IslandControl& control) {
   return control.rect;
 }
 
-std::string screen_setting(Shared* shared) {
-  if (shared == nullptr) return "primary";
-  std::lock_guard guard(shared->settings_lock);
-  return shared->settings.screen;
+std::string screen_setting(const IslandWatch& watch) {
+  return watch.screen_setting ? watch.screen_setting() : "primary";
 }
 
 bool same_display(const RememberedDisplay& a, const RememberedDisplay& b) {
@@ -43,7 +41,7 @@ bool same_display(const RememberedDisplay& a, const RememberedDisplay& b) {
 }
 
 void check_display(const IslandWatch& watch, WatcherState& state) {
-  const std::string screen = screen_setting(watch.shared);
+  const std::string screen = screen_setting(watch);
   const auto display = resolve_monitor(watch.shell, screen);
   if (!display) return;
   const RememberedDisplay seen{display->x, display->y, display->width, display->height,
@@ -236,10 +234,11 @@ void island_thread_main(IslandWatch watch, std::stop_token stop) {
 }
 
 std::jthread start_island_watcher(Shell& shell, std::shared_ptr<IslandControl> control,
-                                  Shared* shared, std::function<void()> register_drop_target) {
-  return std::jthread([&shell, control = std::move(control), shared,
+                                  std::function<std::string()> screen_setting,
+                                  std::function<void()> register_drop_target) {
+  return std::jthread([&shell, control = std::move(control), screen = std::move(screen_setting),
                        task = std::move(register_drop_target)](std::stop_token stop) mutable {
-    island_thread_main(IslandWatch{shell, *control, shared, std::move(task)}, stop);
+    island_thread_main(IslandWatch{shell, *control, std::move(screen), std::move(task)}, stop);
   });
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "core/desktop/shared_state.h"
+#include "core/island/island_control.h"
 #include "core/ports/shell.h"
 
 namespace orvane {
@@ -78,14 +78,14 @@ struct WatcherState {
   }
 };
 
-// What the watcher works on. `shared` gives the live "screen" setting ("primary"
-// while it is null). `register_drop_target` is posted to the main thread at the
+// What the watcher works on. `screen_setting` gives the live "screen" setting
+// ("primary" while it is empty). `register_drop_target` is posted to the main thread at the
 // start of each left-button press; it may be empty where the webview takes
 // file drops itself.
 struct IslandWatch {
   Shell& shell;
   IslandControl& control;
-  Shared* shared = nullptr;
+  std::function<std::string()> screen_setting;
   std::function<void()> register_drop_target;
 };
 
@@ -114,6 +114,7 @@ void island_thread_main(IslandWatch watch, std::stop_token stop);
 // shell and the shared state must outlive the returned thread, whose
 // destruction stops and joins it (at the latest within one tick).
 std::jthread start_island_watcher(Shell& shell, std::shared_ptr<IslandControl> control,
-                                  Shared* shared, std::function<void()> register_drop_target);
+                                  std::function<std::string()> screen_setting,
+                                  std::function<void()> register_drop_target);
 
 }  // namespace orvane

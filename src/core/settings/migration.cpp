@@ -3,7 +3,7 @@
 #include <array>
 #include <filesystem>
 
-#include "core/desktop/identity.h"
+#include "core/identity/identity.h"
 #include "core/settings/settings.h"
 #include "core/system/folders.h"
 #include "core/system/log.h"

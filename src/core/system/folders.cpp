@@ -1,6 +1,6 @@
 #include "core/system/folders.h"
 
-#include "core/desktop/identity.h"
+#include "core/identity/identity.h"
 #include "core/system/environment.h"
 #include "core/text/path_text.h"
 

@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "core/desktop/identity.h"
+#include "core/identity/identity.h"
 #include "core/system/environment.h"
 
 namespace orvane {

@@ -2,7 +2,7 @@
 // process groups and libcurl (as a module loaded at the first request).
 #include <filesystem>
 
-#include "core/desktop/identity.h"
+#include "core/identity/identity.h"
 #include "platform/linux/autostart_linux.h"
 #include "platform/linux/credential_store_linux.h"
 #include "platform/linux/launcher_linux.h"

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "core/desktop/identity.h"
+#include "core/identity/identity.h"
 #include "platform/windows/wide_text.h"
 
 namespace orvane {

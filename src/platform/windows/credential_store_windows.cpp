@@ -7,7 +7,7 @@
 
 #include <wincred.h>
 
-#include "core/desktop/identity.h"
+#include "core/identity/identity.h"
 #include "platform/windows/wide_text.h"
 
 namespace orvane {

@@ -377,15 +377,12 @@ TEST_F(Watcher, DisplayCheckRemembersFirstThenReportsChangesToTheIslandOnly) {
 }
 
 TEST_F(Watcher, DisplayCheckFollowsTheLiveScreenSetting) {
-  Shared shared(default_settings(), nullptr);
-  watch.shared = &shared;
+  std::string screen = "primary";
+  watch.screen_setting = [&screen] { return screen; };
   shell.display_list.push_back(display(1920, 0, 2560, 1440, 1.5));
   shell.pointer = PointerPosition{2000, 100};  // on the second display
   tick(30);
-  {
-    std::lock_guard guard(shared.settings_lock);
-    shared.settings.screen = "cursor";
-  }
+  screen = "cursor";
   tick(30);
   EXPECT_EQ(count("screen-changed"), 1u);
 }

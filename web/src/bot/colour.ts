@@ -65,8 +65,7 @@ export function paletteOf(colour: string): readonly Rgb[] {
   return palette;
 }
 
-export const rgbText = ([r, g, b]: Rgb): string =>
-  `rgb(${Math.round(r)},${Math.round(g)},${Math.round(b)})`;
+export const rgbText = ([r, g, b]: Rgb): string => `rgb(${Math.round(r)},${Math.round(g)},${Math.round(b)})`;
 
 /** The shades of `paletteOf` as colour texts. */
 export function paletteTextOf(colour: string): string[] {
@@ -88,7 +87,5 @@ export function blendPalettes(from: string | null, to: string | null, t: number)
   const b = to ? paletteOf(to) : defaultPaletteRgb;
   if (t <= 0) return a.map(rgbText);
   if (t >= 1) return b.map(rgbText);
-  return a.map((rgb, i) =>
-    rgbText([lerp(rgb[0], b[i][0], t), lerp(rgb[1], b[i][1], t), lerp(rgb[2], b[i][2], t)]),
-  );
+  return a.map((rgb, i) => rgbText([lerp(rgb[0], b[i][0], t), lerp(rgb[1], b[i][1], t), lerp(rgb[2], b[i][2], t)]));
 }

@@ -137,10 +137,7 @@ export function drawsAlike(a: BotPose, b: BotPose, radius: number): boolean {
   // the largest change of an opacity.
   let farthest = GLOW_OFFSET + GLOW_REACH;
   let own = EYE_HEIGHT * gap(a.core, b.core);
-  let levels = Math.max(
-    GLOW_PEAK * gap(clamp01(a.glow), clamp01(b.glow)),
-    gap(clamp01(a.core), clamp01(b.core)),
-  );
+  let levels = Math.max(GLOW_PEAK * gap(clamp01(a.glow), clamp01(b.glow)), gap(clamp01(a.core), clamp01(b.core)));
   BALLS.forEach((ball, i) => {
     const home = Math.hypot(ball.x, ball.y);
     const edge = (p: BotPose) =>
@@ -169,11 +166,7 @@ export function canvasScale(): number {
  * Sizes a canvas to a logical size at the device pixel ratio, only when the
  * pixel size changes, and returns its context scaled to logical pixels.
  */
-export function fitCanvas(
-  canvas: HTMLCanvasElement,
-  width: number,
-  height: number,
-): CanvasRenderingContext2D | null {
+export function fitCanvas(canvas: HTMLCanvasElement, width: number, height: number): CanvasRenderingContext2D | null {
   const scale = canvasScale();
   const pw = Math.max(1, Math.round(width * scale));
   const ph = Math.max(1, Math.round(height * scale));

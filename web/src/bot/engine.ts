@@ -23,7 +23,6 @@ export function applyAssemble(pose: BotPose, p: number): BotPose {
   return pose;
 }
 
-
 export const EFFECT_LENGTH = {
   assemble: 1.1,
   jump: 0.5,

@@ -29,8 +29,7 @@ export function neutralPose(): BotPose {
   };
 }
 
-const sameList = (a: readonly number[], b: readonly number[]) =>
-  a.length === b.length && a.every((v, i) => v === b[i]);
+const sameList = (a: readonly number[], b: readonly number[]) => a.length === b.length && a.every((v, i) => v === b[i]);
 
 /** Two poses that draw the same picture. */
 export function samePose(a: BotPose, b: BotPose): boolean {

@@ -37,12 +37,7 @@ export const fallbackSettings: Settings = {
   soundVolume: 0.12,
   autoCloseInterval: 15,
   absenceInterval: 180,
-  activeIntegrations: [
-    "integration_resend",
-    "integration_n8n",
-    "integration_vercel",
-    "integration_github",
-  ],
+  activeIntegrations: ["integration_resend", "integration_n8n", "integration_vercel", "integration_github"],
   screen: "primary",
   autostart: false,
   model: "claude-opus-5",
@@ -250,13 +245,8 @@ export const Backend = {
     }
   },
   log: (message: string) => invokeQuiet<null>("log_line", { message }),
-  chatSend: (
-    provider: Provider,
-    query: string,
-    context: ChatContext | null,
-    files: ChatFile[],
-    history: ChatTurn[],
-  ) => invokeStrict<ChatReply>("chat_send", { provider, query, context, files, history }),
+  chatSend: (provider: Provider, query: string, context: ChatContext | null, files: ChatFile[], history: ChatTurn[]) =>
+    invokeStrict<ChatReply>("chat_send", { provider, query, context, files, history }),
   ingestFile: (path: string) => invokeStrict<IngestedFile>("ingest_file", { path }),
   secretPresent: (key: string) => invokeQuiet<boolean>("secret_present", { key }),
   refreshIntegration: (id: string) => invokeQuiet<null>("refresh_integration", { id }),
@@ -267,8 +257,7 @@ export const Backend = {
   setupInstall: (ai: Ai) => invokeStrict<null>("setup_install", { ai }),
   setupLogin: (ai: Ai) => invokeStrict<null>("setup_login", { ai }),
   setupTest: (ai: Ai) => invokeStrict<null>("setup_test", { ai }),
-  finishSetup: (connections: Record<string, ConnectionMode>) =>
-    invokeQuiet<null>("finish_setup", { connections }),
+  finishSetup: (connections: Record<string, ConnectionMode>) => invokeQuiet<null>("finish_setup", { connections }),
   openWebChat: (provider: Provider) => invokeQuiet<null>("open_web_chat", { provider }),
   donateUrl: () => invokeQuiet<string>("donate_url"),
   openDonate: () => invokeQuiet<null>("open_donate_page"),
@@ -292,10 +281,7 @@ function once(off: () => void): () => void {
 }
 
 /** Listens to a back-end event; resolves to the function that stops listening. */
-export async function onEvent<T = unknown>(
-  event: string,
-  callback: (payload: T) => void,
-): Promise<() => void> {
+export async function onEvent<T = unknown>(event: string, callback: (payload: T) => void): Promise<() => void> {
   if (!inShell) return noop;
   return once(port.listen(event, (payload) => callback(payload as T)));
 }
@@ -307,9 +293,7 @@ export async function onWindowFocus(callback: (focused: boolean) => void): Promi
 }
 
 function pointOf(payload: unknown): Point {
-  const position = (payload as { position?: unknown } | null)?.position as
-    | { x?: unknown; y?: unknown }
-    | undefined;
+  const position = (payload as { position?: unknown } | null)?.position as { x?: unknown; y?: unknown } | undefined;
   const x = Number(position?.x);
   const y = Number(position?.y);
   return { x: Number.isFinite(x) ? x : 0, y: Number.isFinite(y) ? y : 0 };

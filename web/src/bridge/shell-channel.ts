@@ -110,7 +110,5 @@ export function listen(event: string, handler: (payload: unknown) => void): () =
 
 /** The native file-open dialog: the chosen paths, or null when cancelled. */
 export function openFileDialog(options: FileDialogOptions = {}): Promise<string[] | null> {
-  return send((object, id) => object.openFileDialog(id, JSON.stringify(options))) as Promise<
-    string[] | null
-  >;
+  return send((object, id) => object.openFileDialog(id, JSON.stringify(options))) as Promise<string[] | null>;
 }

@@ -16,8 +16,7 @@ import {
 } from "simple-icons";
 
 const CHATGPT_MARK =
-  "M12 1.5 21.09 6.75V17.25L12 22.5 2.91 17.25V6.75Z" +
-  "M12 6.3 7.06 9.15V14.85L12 17.7 16.94 14.85V9.15Z";
+  "M12 1.5 21.09 6.75V17.25L12 22.5 2.91 17.25V6.75Z" + "M12 6.3 7.06 9.15V14.85L12 17.7 16.94 14.85V9.15Z";
 
 export const brandIcons = {
   claude: siClaude.path,

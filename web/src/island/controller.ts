@@ -182,9 +182,7 @@ export class IslandController {
   holdingForDrop(): boolean {
     if (this.store.mode !== "expanded") return false;
     return (
-      this.store.fileDragOver ||
-      (this.dropFlow.active() && !this.dropFlow.dropped()) ||
-      DROP_VIEWS.has(this.store.view)
+      this.store.fileDragOver || (this.dropFlow.active() && !this.dropFlow.dropped()) || DROP_VIEWS.has(this.store.view)
     );
   }
 

@@ -69,10 +69,7 @@ export class IslandBot {
     if (change !== "none") {
       redraws.offer(change === "shows", () => this.redraw(size, f.diameter, pose, palette));
     }
-    this.setCanvasStyle(
-      `translate(${round(f.cx - size / 2)}px, ${round(f.cy - size / 2)}px)`,
-      f.visible ? "1" : "0",
-    );
+    this.setCanvasStyle(`translate(${round(f.cx - size / 2)}px, ${round(f.cy - size / 2)}px)`, f.visible ? "1" : "0");
 
     const glow = glowOf(f.state);
     const glowSize = GLOW_FACTOR * f.targetDiameter;
@@ -85,12 +82,7 @@ export class IslandBot {
   }
 
   /** How the picture of this frame differs from the one on show. */
-  private change(
-    size: number,
-    diameter: number,
-    pose: BotPose | null,
-    palette: string[],
-  ): "none" | "unseen" | "shows" {
+  private change(size: number, diameter: number, pose: BotPose | null, palette: string[]): "none" | "unseen" | "shows" {
     const d = this.drawn;
     if (!d || d.size !== size || d.palette !== palette) return "shows";
     if (!pose || !d.pose) return pose === d.pose ? "none" : "shows";

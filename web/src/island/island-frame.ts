@@ -103,8 +103,7 @@ export class IslandFrame {
       diameter,
       targetDiameter: aim.diameter,
       visible: s.mode !== "hidden" && !greetingShows && !dropShowing && !i.swap.running,
-      glowVisible:
-        s.mode === "expanded" && s.view !== "uploading" && s.view !== "greeting" && !dropShowing,
+      glowVisible: s.mode === "expanded" && s.view !== "uploading" && s.view !== "greeting" && !dropShowing,
       state: s.effectiveState(),
       tint: i.pickedThisOpening ? providerColor(s.chatPartner().provider) : null,
     };

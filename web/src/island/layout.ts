@@ -56,12 +56,7 @@ export function chatHeight(entries: number, filesAttached: boolean): number {
  * The island's target shape. The expanded island never grows past the window's
  * height, so a tall chat is not cut off at the window's lower edge.
  */
-export function islandSize(
-  mode: IslandMode,
-  view: string,
-  chatEntries: number,
-  filesAttached: boolean,
-): IslandShape {
+export function islandSize(mode: IslandMode, view: string, chatEntries: number, filesAttached: boolean): IslandShape {
   if (mode === "hidden") return { ...HIDDEN };
   if (mode === "compact") return { ...COMPACT };
   const height = view === "prompt" ? chatHeight(chatEntries, filesAttached) : layoutOf(view).height;
@@ -76,12 +71,7 @@ export interface BotTarget {
 }
 
 /** Where the island's bot goes; `height` is the island's current height. */
-export function botTarget(
-  mode: IslandMode,
-  view: string,
-  height: number,
-  uploadProgress: number,
-): BotTarget {
+export function botTarget(mode: IslandMode, view: string, height: number, uploadProgress: number): BotTarget {
   if (mode === "hidden") return { cx: 46, cy: 16, diameter: 6, visible: false };
   if (mode === "compact") return { cx: 40, cy: 16, diameter: 20, visible: true };
   const layout = layoutOf(view);

@@ -1,15 +1,7 @@
 // The island page's start-up: build the controller, read the settings from
 // "boot", subscribe to the back end's events in order, then greet.
 
-import {
-  Backend,
-  inShell,
-  onEvent,
-  onFileDrag,
-  onWindowFocus,
-  type BootInfo,
-  type Point,
-} from "../bridge/page-bridge";
+import { Backend, inShell, onEvent, onFileDrag, onWindowFocus, type BootInfo, type Point } from "../bridge/page-bridge";
 import { pageClock, type Clock } from "./clock";
 import { IslandController } from "./controller";
 import type { IslandModules } from "./island-hooks";

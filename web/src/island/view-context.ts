@@ -6,14 +6,7 @@ import type { Backend } from "../bridge/page-bridge";
 import type { IslandStore } from "./island-state";
 
 /** The views the expanded island can show; "greeting" is drawn by the controller itself. */
-export type ContentView =
-  | "overview"
-  | "empty"
-  | "note"
-  | "settings"
-  | "prompt"
-  | "upload"
-  | "uploading";
+export type ContentView = "overview" | "empty" | "note" | "settings" | "prompt" | "upload" | "uploading";
 export type ViewName = ContentView | "greeting";
 
 /** The drop flow's two views. */

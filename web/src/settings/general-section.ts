@@ -61,11 +61,7 @@ export function buildGeneralSection(state: SettingsPageState, save: () => void):
 
   return section(
     "General",
-    row(
-      "Auto-close",
-      autoClose,
-      makeElement("span", { class: "hint", text: "seconds after you leave the island" }),
-    ),
+    row("Auto-close", autoClose, makeElement("span", { class: "hint", text: "seconds after you leave the island" })),
     row("Claude model", model),
     row("Island lives on", screen),
     row("Launch at startup", autostart),

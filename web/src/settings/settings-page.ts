@@ -25,12 +25,7 @@ export async function startSettingsPage(root: HTMLElement): Promise<void> {
   const saveAll = () => void Backend.saveSettings({ ...state.settings });
 
   const parts = [
-    makeElement(
-      "h1",
-      { class: "title" },
-      "Orvane",
-      makeElement("span", { class: "version", text: state.version }),
-    ),
+    makeElement("h1", { class: "title" }, "Orvane", makeElement("span", { class: "version", text: state.version })),
     buildGeneralSection(state, saveAll),
     buildConnectionSection(),
     buildUpdateSection(state, saveAll),

@@ -55,9 +55,5 @@ export function buildUpdateSection(state: SettingsPageState, save: () => void): 
   // them from under the pointer that pressed "지금 확인".
   const checkRow = row(`지금 버전 ${state.version}`, check, download, hint);
   checkRow.classList.add("check-row");
-  return section(
-    "업데이트",
-    checkRow,
-    row("새 버전 자동 확인", automatic),
-  );
+  return section("업데이트", checkRow, row("새 버전 자동 확인", automatic));
 }

@@ -3,14 +3,7 @@
 import { clearChildren, makeElement } from "../shared/elements";
 import { Backend } from "../bridge/page-bridge";
 import { aiMark } from "./ai-mark";
-import {
-  cardButtons,
-  connectionLabel,
-  setupAis,
-  statusLine,
-  type CardAction,
-  type SetupAi,
-} from "./setup-ais";
+import { cardButtons, connectionLabel, setupAis, statusLine, type CardAction, type SetupAi } from "./setup-ais";
 import { LAST_STEP, type Wizard } from "./wizard";
 
 type ButtonKind = "primary" | "secondary" | "link";
@@ -33,12 +26,7 @@ function introductionCard(): HTMLElement {
       "div",
       { class: "intro-marks" },
       ...setupAis.map((ai) =>
-        makeElement(
-          "div",
-          { class: "intro-mark" },
-          aiMark(ai, 52),
-          makeElement("span", { text: ai.name }),
-        ),
+        makeElement("div", { class: "intro-mark" }, aiMark(ai, 52), makeElement("span", { text: ai.name })),
       ),
     ),
     makeElement("p", {
@@ -89,9 +77,7 @@ function aiCard(wizard: Wizard, ai: SetupAi): HTMLElement {
     makeElement(
       "div",
       { class: "actions" },
-      ...cardButtons(status, ai).map((b) =>
-        button(b.text, b.primary ? "primary" : "secondary", run[b.action]),
-      ),
+      ...cardButtons(status, ai).map((b) => button(b.text, b.primary ? "primary" : "secondary", run[b.action])),
     ),
   );
 }
@@ -116,12 +102,7 @@ function summaryCard(wizard: Wizard): HTMLElement {
       return makeElement(
         "div",
         { class: "summary-row", "data-ai": ai.id },
-        makeElement(
-          "div",
-          { class: "summary-ai" },
-          aiMark(ai, 30),
-          makeElement("span", { text: ai.name }),
-        ),
+        makeElement("div", { class: "summary-ai" }, aiMark(ai, 30), makeElement("span", { text: ai.name })),
         makeElement("span", {
           class: mode === "app" ? "mode app" : "mode",
           text: connectionLabel(mode),
@@ -163,9 +144,7 @@ function stepView(wizard: Wizard): StepView {
     title: `${ai.name} 연결`,
     subtitle: `${position} / ${setupAis.length}`,
     body: aiCard(wizard, ai),
-    main: skippable
-      ? button("이 AI는 건너뛰기", "link", () => wizard.skipAi(ai.id), wizard.busy)
-      : null,
+    main: skippable ? button("이 AI는 건너뛰기", "link", () => wizard.skipAi(ai.id), wizard.busy) : null,
   };
 }
 
@@ -202,12 +181,7 @@ export function renderWizard(root: HTMLElement, wizard: Wizard, bot: HTMLCanvasE
     makeElement(
       "footer",
       { class: "foot" },
-      button(
-        "이전",
-        "link",
-        () => wizard.goToStep(wizard.step - 1),
-        wizard.step === 0 || wizard.busy,
-      ),
+      button("이전", "link", () => wizard.goToStep(wizard.step - 1), wizard.step === 0 || wizard.busy),
       view.main,
     ),
   );

@@ -64,7 +64,12 @@ class RecordingContext {
   }
   createRadialGradient(...a: number[]) {
     this.rec("gradient", a);
-    return { stops: [] as [number, string][], addColorStop(o: number, c: string) { this.stops.push([o, c]); } };
+    return {
+      stops: [] as [number, string][],
+      addColorStop(o: number, c: string) {
+        this.stops.push([o, c]);
+      },
+    };
   }
   ops(name: string) {
     return this.calls.filter((c) => c.op === name);
@@ -91,11 +96,56 @@ describe("palettes", () => {
   // Hand-computed: lightness base = clamp(L + 16, 62, 76), saturation min(S, 72),
   // shades at base - 8, base - 8, base, base, base + 8.
   it.each([
-    ["#FFFFFF", [[173.4, 173.4, 173.4], [173.4, 173.4, 173.4], [193.8, 193.8, 193.8], [193.8, 193.8, 193.8], [214.2, 214.2, 214.2]]],
-    ["#000000", [[137.7, 137.7, 137.7], [137.7, 137.7, 137.7], [158.1, 158.1, 158.1], [158.1, 158.1, 158.1], [178.5, 178.5, 178.5]]],
-    ["#FF0000", [[225.012, 70.788, 70.788], [225.012, 70.788, 70.788], [230.724, 105.876, 105.876], [230.724, 105.876, 105.876], [236.436, 140.964, 140.964]]],
-    ["#00FF00", [[70.788, 225.012, 70.788], [70.788, 225.012, 70.788], [105.876, 230.724, 105.876], [105.876, 230.724, 105.876], [140.964, 236.436, 140.964]]],
-    ["#0000FF", [[70.788, 70.788, 225.012], [70.788, 70.788, 225.012], [105.876, 105.876, 230.724], [105.876, 105.876, 230.724], [140.964, 140.964, 236.436]]],
+    [
+      "#FFFFFF",
+      [
+        [173.4, 173.4, 173.4],
+        [173.4, 173.4, 173.4],
+        [193.8, 193.8, 193.8],
+        [193.8, 193.8, 193.8],
+        [214.2, 214.2, 214.2],
+      ],
+    ],
+    [
+      "#000000",
+      [
+        [137.7, 137.7, 137.7],
+        [137.7, 137.7, 137.7],
+        [158.1, 158.1, 158.1],
+        [158.1, 158.1, 158.1],
+        [178.5, 178.5, 178.5],
+      ],
+    ],
+    [
+      "#FF0000",
+      [
+        [225.012, 70.788, 70.788],
+        [225.012, 70.788, 70.788],
+        [230.724, 105.876, 105.876],
+        [230.724, 105.876, 105.876],
+        [236.436, 140.964, 140.964],
+      ],
+    ],
+    [
+      "#00FF00",
+      [
+        [70.788, 225.012, 70.788],
+        [70.788, 225.012, 70.788],
+        [105.876, 230.724, 105.876],
+        [105.876, 230.724, 105.876],
+        [140.964, 236.436, 140.964],
+      ],
+    ],
+    [
+      "#0000FF",
+      [
+        [70.788, 70.788, 225.012],
+        [70.788, 70.788, 225.012],
+        [105.876, 105.876, 230.724],
+        [105.876, 105.876, 230.724],
+        [140.964, 140.964, 236.436],
+      ],
+    ],
   ])("%s", (colour, shades) => {
     const palette = paletteOf(colour);
     expect(palette).toHaveLength(5);
@@ -384,7 +434,12 @@ describe("drawing", () => {
     const arcs = ctx.ops("arc");
     expect(arcs).toHaveLength(1 + 5 + 2);
     BALLS.forEach((b, i) => close(arcs[1 + i].args.slice(0, 3), [b.x * r, b.y * r, b.radius * r]));
-    expect(ctx.fills().slice(1, 6).map((f) => f.fillStyle)).toEqual(palette);
+    expect(
+      ctx
+        .fills()
+        .slice(1, 6)
+        .map((f) => f.fillStyle),
+    ).toEqual(palette);
 
     const eyes = ctx.ops("ellipse");
     expect(eyes).toHaveLength(2);
@@ -507,7 +562,9 @@ describe("poses that draw alike", () => {
         expect(pb.levels).toHaveLength(pa.levels.length);
         pa.shapes.forEach(([x, y, rx, ry], i) => {
           const [x2, y2, rx2, ry2] = pb.shapes[i];
-          expect(Math.hypot(x2 - x, y2 - y) + Math.max(Math.abs(rx2 - rx), Math.abs(ry2 - ry))).toBeLessThan(UNSEEN_MOVE_PX);
+          expect(Math.hypot(x2 - x, y2 - y) + Math.max(Math.abs(rx2 - rx), Math.abs(ry2 - ry))).toBeLessThan(
+            UNSEEN_MOVE_PX,
+          );
         });
         pa.levels.forEach((level, i) => expect(Math.abs(pb.levels[i] - level)).toBeLessThan(UNSEEN_LEVELS));
       }
@@ -544,9 +601,7 @@ describe("canvas", () => {
 
   it("sizes a canvas at the device pixel ratio limited to 2, only when it changes", () => {
     const fake = { setTransform: vi.fn() };
-    vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockReturnValue(
-      fake as unknown as CanvasRenderingContext2D,
-    );
+    vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockReturnValue(fake as unknown as CanvasRenderingContext2D);
     vi.stubGlobal("devicePixelRatio", 3);
     const canvas = document.createElement("canvas");
     fitCanvas(canvas, 50, 20);

@@ -34,12 +34,8 @@ describe("outside the shell", () => {
     expect(dom.inShell).toBe(false);
     expect(await invokeQuiet("boot")).toBeNull();
     expect(await Backend.boot()).toBeNull();
-    await expect(invokeStrict("ingest_file", { path: "/a" })).rejects.toThrow(
-      /^not running inside Orvane$/,
-    );
-    await expect(Backend.chatSend("claude", "hi", null, [], [])).rejects.toThrow(
-      "not running inside Orvane",
-    );
+    await expect(invokeStrict("ingest_file", { path: "/a" })).rejects.toThrow(/^not running inside Orvane$/);
+    await expect(Backend.chatSend("claude", "hi", null, [], [])).rejects.toThrow("not running inside Orvane");
     expect(await Backend.pickFiles()).toEqual([]);
 
     const seen: unknown[] = [];
@@ -113,11 +109,7 @@ describe("inside the shell", () => {
       [() => Backend.boot(), "boot", {}],
       [() => Backend.saveSettings(settings), "save_settings", { settings }],
       [() => Backend.setCollapsed(true), "set_collapsed", { collapsed: true }],
-      [
-        () => Backend.setIslandRect(1, 2, 3, 4),
-        "set_island_rect",
-        { x: 1, y: 2, width: 3, height: 4 },
-      ],
+      [() => Backend.setIslandRect(1, 2, 3, 4), "set_island_rect", { x: 1, y: 2, width: 3, height: 4 }],
       [() => Backend.focusWindow(false), "focus_window", { focused: false }],
       [() => Backend.reposition(), "reposition", {}],
       [() => Backend.openUrl("https://a.test"), "open_url", { url: "https://a.test" }],
@@ -158,14 +150,7 @@ describe("inside the shell", () => {
   });
 
   it("uses the quiet style for the quiet rows and the strict style for the strict rows", async () => {
-    const strict = new Set([
-      "chat_send",
-      "ingest_file",
-      "setup_install",
-      "setup_login",
-      "setup_test",
-      "check_update",
-    ]);
+    const strict = new Set(["chat_send", "ingest_file", "setup_install", "setup_login", "setup_test", "check_update"]);
     const all: [string, () => Promise<unknown>][] = [
       ["boot", () => Backend.boot()],
       ["secret_present", () => Backend.secretPresent("k")],
@@ -243,7 +228,10 @@ describe("inside the shell", () => {
       [null, []],
       ["/one", ["/one"]],
       [["/one"], ["/one"]],
-      [["/a", "/b", "/c"], ["/a", "/b", "/c"]],
+      [
+        ["/a", "/b", "/c"],
+        ["/a", "/b", "/c"],
+      ],
     ];
     for (const [answer, expected] of cases) {
       shell.dialogAnswer = () => Promise.resolve(answer as string[] | null);

@@ -37,7 +37,12 @@ async function start(settings: Partial<Settings> = {}) {
     return listen(event, handler);
   };
   pageListeners?.abort();
-  ({ clock, store, island, listeners: pageListeners } = await startTestIsland(shell, settings, {
+  ({
+    clock,
+    store,
+    island,
+    listeners: pageListeners,
+  } = await startTestIsland(shell, settings, {
     buildViews: () => fakeViews(),
   }));
 }
@@ -93,14 +98,7 @@ describe("start-up", () => {
     expect([...el("views").children].map((c) => c.className)).toEqual(["view overview", "view prompt"]);
     expect(cmds().slice(0, 2)).toEqual(["set_island_rect", "boot"]);
     expect(sent("set_island_rect")[0]).toEqual({ x: 268, y: 0, width: 184, height: 0 });
-    expect(listened).toEqual([
-      "file-drag",
-      "cursor",
-      "tray",
-      "screen-changed",
-      "outside-click",
-      "settings-changed",
-    ]);
+    expect(listened).toEqual(["file-drag", "cursor", "tray", "screen-changed", "outside-click", "settings-changed"]);
     expect(store.tasks.map((t) => t.name)).toEqual(["Claude", "ChatGPT", "Cursor", "검색", "Copilot"]);
     expect(island.fsm.state).toBe("greet");
   });

@@ -6,25 +6,20 @@ import { vi } from "vitest";
  */
 export function stubCanvas(): { arcs: () => number } {
   let arcs = 0;
-  const context = new Proxy(
-    { globalAlpha: 1 } as Record<string | symbol, unknown>,
-    {
-      get: (target, key) => {
-        if (key in target) return target[key];
-        if (key === "arc") return () => void arcs++;
-        if (key === "createRadialGradient" || key === "createLinearGradient") {
-          return () => ({ addColorStop: () => {} });
-        }
-        return () => {};
-      },
-      set: (target, key, value) => {
-        target[key] = value;
-        return true;
-      },
+  const context = new Proxy({ globalAlpha: 1 } as Record<string | symbol, unknown>, {
+    get: (target, key) => {
+      if (key in target) return target[key];
+      if (key === "arc") return () => void arcs++;
+      if (key === "createRadialGradient" || key === "createLinearGradient") {
+        return () => ({ addColorStop: () => {} });
+      }
+      return () => {};
     },
-  );
-  vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockReturnValue(
-    context as unknown as CanvasRenderingContext2D,
-  );
+    set: (target, key, value) => {
+      target[key] = value;
+      return true;
+    },
+  });
+  vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockReturnValue(context as unknown as CanvasRenderingContext2D);
   return { arcs: () => arcs };
 }

@@ -20,8 +20,7 @@ function inState(state: FsmState) {
   return m;
 }
 
-const pendingOf = (fsm: IslandFsm) =>
-  (["homeCollapse", "greetCollapse"] as const).filter((t) => fsm.pending(t));
+const pendingOf = (fsm: IslandFsm) => (["homeCollapse", "greetCollapse"] as const).filter((t) => fsm.pending(t));
 
 describe("IslandFsm", () => {
   // [state, input, next state, timers pending afterwards]

@@ -20,9 +20,7 @@ async function start(): Promise<void> {
 }
 
 function saved(): Settings[] {
-  return shell.calls
-    .filter((c) => c.cmd === "save_settings")
-    .map((c) => (c.args as { settings: Settings }).settings);
+  return shell.calls.filter((c) => c.cmd === "save_settings").map((c) => (c.args as { settings: Settings }).settings);
 }
 
 function rowOf(label: string): HTMLElement {
@@ -67,9 +65,7 @@ describe("settings page", () => {
     expect(rowOf("지금 버전 1.0.2")).toBeTruthy();
     button("후원하기").click();
     button("다시 설정…").click();
-    expect(shell.calls.map((c) => c.cmd)).toEqual(
-      expect.arrayContaining(["open_donate_page", "open_setup_window"]),
-    );
+    expect(shell.calls.map((c) => c.cmd)).toEqual(expect.arrayContaining(["open_donate_page", "open_setup_window"]));
   });
 
   it.each([null, ""])("shows no support section when the donation page is %j", async (page) => {

@@ -93,7 +93,8 @@ describe("the AIs' cards", () => {
 
 describe("Copilot's install note", () => {
   it("names winget on Windows and the npm install into ~/.local on Linux", () => {
-    const windows = "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 QtWebEngine/6.4.2 Chrome/102.0.5005.177";
+    const windows =
+      "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 QtWebEngine/6.4.2 Chrome/102.0.5005.177";
     const linux = "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 QtWebEngine/6.4.2 Chrome/102.0.5005.177";
     expect(copilotNote(windows)).toBe("설치할 때 winget과 GitHub의 이용 약관에 동의하게 돼요.");
     expect(copilotNote(linux)).toBe("npm으로 ~/.local에 설치해요. 설치할 때 GitHub의 이용 약관에 동의하게 돼요.");
@@ -155,10 +156,7 @@ describe("the setup wizard", () => {
       throw "no bridge";
     });
     let installed: () => void = () => {};
-    shell.answer(
-      "setup_install",
-      () => new Promise<null>((resolve) => (installed = () => resolve(null))),
-    );
+    shell.answer("setup_install", () => new Promise<null>((resolve) => (installed = () => resolve(null))));
     const wizard = await start();
     wizard.goToStep(2);
     button("연결하기").click();
@@ -297,14 +295,14 @@ describe("the bot in the top line", () => {
   it("advances at most 0.05 s a frame and draws at twice the 56 px space", () => {
     const calls: unknown[][] = [];
     const gradient = { addColorStop: () => {} };
-    const record = (name: string | symbol) => (...args: unknown[]) => {
-      calls.push([name, ...args]);
-      return gradient;
-    };
+    const record =
+      (name: string | symbol) =>
+      (...args: unknown[]) => {
+        calls.push([name, ...args]);
+        return gradient;
+      };
     const context = new Proxy({}, { get: (_, name) => record(name) });
-    vi.mocked(HTMLCanvasElement.prototype.getContext).mockReturnValue(
-      context as CanvasRenderingContext2D,
-    );
+    vi.mocked(HTMLCanvasElement.prototype.getContext).mockReturnValue(context as CanvasRenderingContext2D);
     const engine = new BotEngine();
     drawFrame({ canvas: document.createElement("canvas"), engine }, 0.5);
     expect(engine.t).toBeCloseTo(0.05);

@@ -61,9 +61,7 @@ describe("element builders", () => {
     expect(fp.getAttribute("fill")).toBe("currentColor");
     expect(fp.hasAttribute("stroke")).toBe(false);
 
-    expect(svgIcon("M1 1", 19, { fill: "#D97757" }).querySelector("path")!.getAttribute("fill")).toBe(
-      "#D97757",
-    );
+    expect(svgIcon("M1 1", 19, { fill: "#D97757" }).querySelector("path")!.getAttribute("fill")).toBe("#D97757");
 
     const stroked = svgIcon("M5 12l5 5L20 7", 12, { strokeWidth: 2.4 });
     expect(stroked.getAttribute("width")).toBe("12");

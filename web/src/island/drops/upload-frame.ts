@@ -203,8 +203,7 @@ export function uploadFrame(s: UploadState, h: number): UploadFrame {
   // The hop at a lock runs on the simulated clock: the shown clock stands
   // still just short of the drop while the user hovers, and a hop measured on
   // it would never play after the first 0.4 s of a drag.
-  const hop =
-    !s.dropped && s.lockAt >= 0 ? -5 * Math.sin(Math.PI * span(s.clock, s.lockAt, s.lockAt + 0.15)) : 0;
+  const hop = !s.dropped && s.lockAt >= 0 ? -5 * Math.sin(Math.PI * span(s.clock, s.lockAt, s.lockAt + 0.15)) : 0;
 
   const zoneHighlighted = h >= s.entered && h < T.T_CHEW_END;
   const zoneOpacity = 1 - span(h, T.T_CHEW_END, T.T_CHEW_END + 0.2);

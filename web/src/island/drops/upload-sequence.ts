@@ -7,12 +7,7 @@
 
 import { easeInCubic, lerp, span } from "../../bot/easing";
 import { uploadFrame, type UploadFrame, type UploadState } from "./upload-frame";
-import {
-  FILE_DROP_Y,
-  LOCK_MAX_SPEED,
-  MAX_BACKLOG,
-  uploadTimeline as T,
-} from "./upload-timeline";
+import { FILE_DROP_Y, LOCK_MAX_SPEED, MAX_BACKLOG, uploadTimeline as T } from "./upload-timeline";
 
 /** A value that follows a target like a damped spring (value and velocity). */
 export class FollowSpring {
@@ -181,4 +176,3 @@ export class UploadSequence {
     }
   }
 }
-

@@ -8,14 +8,7 @@ export const GREEN = "#22C55E";
 export const RED = "#F4505E";
 
 export type CardKind =
-  | "workflow"
-  | "deployments"
-  | "emails"
-  | "overview"
-  | "payments"
-  | "pages"
-  | "schedule"
-  | "status";
+  "workflow" | "deployments" | "emails" | "overview" | "payments" | "pages" | "schedule" | "status";
 
 /** The head line of each kind of card: colour, title and subtitle (status cards use the task's). */
 export const CARD_HEADS: Readonly<Record<Exclude<CardKind, "status">, readonly [string, string, string]>> = {

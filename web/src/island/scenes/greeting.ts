@@ -26,8 +26,7 @@ export const GREETING_HEIGHT = 150;
 /** Slack after the end before the timer completes a greeting that no frame completed. */
 const COMPLETION_SLACK = 0.05;
 
-type SceneContext = BotContext &
-  Pick<CanvasRenderingContext2D, "clearRect" | "roundRect" | "clip">;
+type SceneContext = BotContext & Pick<CanvasRenderingContext2D, "clearRect" | "roundRect" | "clip">;
 
 export class GreetingScene {
   /** Called once, when the greeting has run its course. */

@@ -70,13 +70,7 @@ export class PartnerSwap {
   }
 
   /** Draws the frame on the swap canvas, as wide as the island (rounded up) and 40 px high. */
-  draw(
-    islandWidth: number,
-    c: number,
-    main: BotPlace,
-    leavingPose: BotPose | null,
-    arrivingPose: BotPose,
-  ): void {
+  draw(islandWidth: number, c: number, main: BotPlace, leavingPose: BotPose | null, arrivingPose: BotPose): void {
     const record = this.record;
     if (!record) return;
     const width = Math.ceil(islandWidth);

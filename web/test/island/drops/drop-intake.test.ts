@@ -80,8 +80,7 @@ afterEach(() => {
 
 const logLines = () =>
   shell.calls.filter((c) => c.cmd === "log_line").map((c) => (c.args as { message: string }).message);
-const ingested = () =>
-  shell.calls.filter((c) => c.cmd === "ingest_file").map((c) => (c.args as { path: string }).path);
+const ingested = () => shell.calls.filter((c) => c.cmd === "ingest_file").map((c) => (c.args as { path: string }).path);
 
 describe("a drag from outside the chat view", () => {
   it("enter opens the drop area with the animation; drop swallows and uploads", () => {
@@ -164,7 +163,6 @@ describe("a drag from outside the chat view", () => {
     scene.onDragDrop({ type: "leave" });
     expect(notified).not.toHaveBeenCalled();
   });
-
 });
 
 describe("a drag onto the open chat view", () => {

@@ -25,12 +25,14 @@ beforeEach(async () => {
   vi.spyOn(console, "error").mockImplementation(() => {});
   shell = new FakeShell();
   copies = new Map();
-  shell.answer(
-    "ingest_file",
-    (args) => new Promise((resolve) => copies.set((args as { path: string }).path, resolve)),
-  );
+  shell.answer("ingest_file", (args) => new Promise((resolve) => copies.set((args as { path: string }).path, resolve)));
   shell.answer("chat_send", () => ({ text: "read it" }));
-  ({ clock, store, island, listeners: pageListeners } = await startTestIsland(
+  ({
+    clock,
+    store,
+    island,
+    listeners: pageListeners,
+  } = await startTestIsland(
     shell,
     { autoCloseInterval: 10 },
     { buildViews: (context, onChatResize) => buildViews(context, onChatResize, integrationCard), createDropFlow },

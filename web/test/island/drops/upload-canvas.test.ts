@@ -1,10 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import {
-  DROP_TITLE,
-  UploadCanvas,
-  drawUploadFrame,
-  type UploadContext,
-} from "../../../src/island/drops/upload-canvas";
+import { DROP_TITLE, UploadCanvas, drawUploadFrame, type UploadContext } from "../../../src/island/drops/upload-canvas";
 import { UploadSequence } from "../../../src/island/drops/upload-sequence";
 import type { UploadFrame } from "../../../src/island/drops/upload-frame";
 
@@ -95,7 +90,10 @@ describe("drawing the drop animation", () => {
     canvas.draw(frames[3], 0);
     expect(layer.classList.contains("on")).toBe(true);
     expect(canvas.clickTarget.hidden).toBe(false);
-    canvas.draw(frames.find((f) => f.dropped)!, 0);
+    canvas.draw(
+      frames.find((f) => f.dropped)!,
+      0,
+    );
     expect(canvas.clickTarget.hidden).toBe(true);
     canvas.draw(frames[3], 0);
     canvas.hideButtons();

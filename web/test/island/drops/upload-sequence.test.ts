@@ -36,12 +36,20 @@ describe("locking onto the dragged file", () => {
     const seq = new UploadSequence(clock.now);
     seq.enterZone(600, 0);
     // 3 px every 10 ms (300 px/s), jittering right over the bot.
-    drive(seq, clock, repeat(40, (i) => [140 + (i % 2) * 3, 90]));
+    drive(
+      seq,
+      clock,
+      repeat(40, (i) => [140 + (i % 2) * 3, 90]),
+    );
     expect(seq.speed).toBeCloseTo(300);
     expect(seq.locked).toBe(false);
 
     // 1.5 px every 10 ms is 150 px/s: slow enough.
-    drive(seq, clock, repeat(4, (i) => [140 + (i % 2) * 1.5, 90]));
+    drive(
+      seq,
+      clock,
+      repeat(4, (i) => [140 + (i % 2) * 1.5, 90]),
+    );
     expect(seq.locked).toBe(true);
     expect(seq.lockAt).toBeGreaterThan(1.55);
   });

@@ -104,7 +104,11 @@ describe("GreetingScene", () => {
   it("draws on a 640 x 150 canvas at the device pixel ratio limited to 2", () => {
     const canvas = document.createElement("canvas");
     const ratio = window.devicePixelRatio;
-    for (const [dpr, width] of [[1, 640], [1.5, 960], [3, 1280]] as const) {
+    for (const [dpr, width] of [
+      [1, 640],
+      [1.5, 960],
+      [3, 1280],
+    ] as const) {
       window.devicePixelRatio = dpr;
       scene.draw(canvas);
       expect([canvas.width, canvas.style.width]).toEqual([width, "640px"]);

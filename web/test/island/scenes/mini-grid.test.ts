@@ -58,8 +58,7 @@ describe("MiniGrid", () => {
     store.tasks[1].pillBadge = "finished";
     store.tasks[2].state = "error";
     grid.sync(store.tasks, store.focusId);
-    const badge = (id: string) =>
-      grid.element.querySelector<HTMLElement>(`[data-task="${id}"] .mini-badge`)!;
+    const badge = (id: string) => grid.element.querySelector<HTMLElement>(`[data-task="${id}"] .mini-badge`)!;
     expect(badge("chat_chatgpt").hidden).toBe(false);
     expect(badge("chat_chatgpt").style.background).toBe("rgb(34, 197, 94)");
     expect(badge("chat_gemini").style.background).toBe("rgb(244, 80, 94)");
@@ -76,9 +75,9 @@ describe("MiniGrid", () => {
     let reachedIsland = false;
     document.body.addEventListener("mousedown", () => (reachedIsland = true));
     grid.sync(store.tasks, store.focusId);
-    grid.element.querySelector('[data-task="chat_copilot"]')!.dispatchEvent(
-      new MouseEvent("mousedown", { bubbles: true }),
-    );
+    grid.element
+      .querySelector('[data-task="chat_copilot"]')!
+      .dispatchEvent(new MouseEvent("mousedown", { bubbles: true }));
     expect(picks).toEqual([["chat_copilot", slotCentre(3).x, slotCentre(3).y]]);
     expect(picks[0].slice(1)).toEqual([22.5, 22.5]);
     expect(reachedIsland).toBe(false);

@@ -63,7 +63,9 @@ describe("the overview", () => {
     store.tasks[1].pillBadge = "finished";
     store.tasks[2].pillBadge = "error";
     view.sync();
-    const discs = pills().map((p) => (p.querySelector(".pill-badge-disc") as HTMLElement | null)?.style.backgroundColor);
+    const discs = pills().map(
+      (p) => (p.querySelector(".pill-badge-disc") as HTMLElement | null)?.style.backgroundColor,
+    );
     expect(discs).toEqual(["rgb(34, 197, 94)", "rgb(244, 80, 94)", undefined, undefined]);
   });
 
@@ -91,7 +93,11 @@ describe("the overview", () => {
     store.tasks.push({ id: "integration_github", name: "GitHub", color: "#F4505E", state: "idle", steps: [] });
     store.focusId = "integration_github";
     const builder = vi.fn<ServiceCardBuilder>((task, _context, detail) =>
-      makeElement("button", { class: "service", text: `${task.name}:${detail.open}`, onclick: () => detail.set("repos") }),
+      makeElement("button", {
+        class: "service",
+        text: `${task.name}:${detail.open}`,
+        onclick: () => detail.set("repos"),
+      }),
     );
     const view = buildOverview(fake.context, builder);
     const $ = (sel: string) => view.element.querySelector(sel) as HTMLElement;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds and runs the tests in stages:
-#   format    the source format (clang-format)
+#   format    the source format (clang-format for C++, Prettier for the pages)
 #   windows   the Windows adapters cross-built with MinGW-w64 and checked under Wine
 #   sanitize  the unit tests under AddressSanitizer and UndefinedBehaviorSanitizer
 #   test      the whole suite (unit, service and end-to-end tests) on the ordinary build
@@ -27,6 +27,7 @@ jobs=$(nproc)
 stage_format() {
   echo "== source format"
   git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+  (cd web && npm run --silent format:check)
 }
 
 stage_windows() {

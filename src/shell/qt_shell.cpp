@@ -160,10 +160,6 @@ std::expected<std::vector<Display>, std::string> QtShell::displays() { return di
 
 std::optional<Display> QtShell::primary_display() { return displays_.primary(); }
 
-std::optional<PointerPosition> QtShell::cursor_position() { return pointer_.position(); }
-
-bool QtShell::left_button_down() { return pointer_.left_button_down(); }
-
 std::optional<PointerState> QtShell::pointer_state() {
   auto state = pointer_.state();
   // The presses are read after the button: a press the reply shows down has
@@ -177,9 +173,8 @@ bool QtShell::has_window(std::string_view label) {
   return find(label) != nullptr;
 }
 
-// The geometry queries read the window on the main thread and the kept copy
-// elsewhere.
-std::expected<WindowGeometry, std::string> QtShell::geometry_of(std::string_view label) {
+// The window on the main thread, the kept copy elsewhere.
+std::expected<WindowGeometry, std::string> QtShell::window_geometry(std::string_view label) {
   if (!on_main_thread()) {
     if (auto kept = geometry_.find(label)) return *kept;
     return std::unexpected(window_not_found(label));
@@ -187,28 +182,6 @@ std::expected<WindowGeometry, std::string> QtShell::geometry_of(std::string_view
   return with_window(label, [](WebWindow& window) -> std::expected<WindowGeometry, std::string> {
     return measure(window);
   });
-}
-
-std::expected<WindowGeometry, std::string> QtShell::window_geometry(std::string_view label) {
-  return geometry_of(label);
-}
-
-std::expected<PhysicalPosition, std::string> QtShell::outer_position(std::string_view label) {
-  const auto geometry = geometry_of(label);
-  if (!geometry) return std::unexpected(geometry.error());
-  return geometry->position;
-}
-
-std::expected<PhysicalSize, std::string> QtShell::inner_size(std::string_view label) {
-  const auto geometry = geometry_of(label);
-  if (!geometry) return std::unexpected(geometry.error());
-  return geometry->size;
-}
-
-std::expected<double, std::string> QtShell::scale_factor(std::string_view label) {
-  const auto geometry = geometry_of(label);
-  if (!geometry) return std::unexpected(geometry.error());
-  return geometry->scale;
 }
 
 Status QtShell::set_size(std::string_view label, PhysicalSize size) {
@@ -364,18 +337,12 @@ Status QtShell::create_tray(std::string_view tray_id, std::string_view tooltip,
   return ok();
 }
 
-Status QtShell::set_tray_menu(std::string_view tray_id, const std::vector<TrayMenuEntry>& menu) {
-  if (!on_main_thread()) return refused_off_main("set_tray_menu");
+Status QtShell::update_tray(std::string_view tray_id, const std::vector<TrayMenuEntry>& menu,
+                            std::string_view tooltip) {
+  if (!on_main_thread()) return refused_off_main("update_tray");
   const auto found = trays_.find(tray_id);
   if (found == trays_.end()) return fail("tray icon not found: " + std::string(tray_id));
   found->second->set_menu(menu);
-  return ok();
-}
-
-Status QtShell::set_tray_tooltip(std::string_view tray_id, std::string_view tooltip) {
-  if (!on_main_thread()) return refused_off_main("set_tray_tooltip");
-  const auto found = trays_.find(tray_id);
-  if (found == trays_.end()) return fail("tray icon not found: " + std::string(tray_id));
   found->second->set_tooltip(qstring(tooltip));
   return ok();
 }

@@ -49,13 +49,8 @@ class QtShell final : public Shell {
   void request_exit(int code) override;
   std::expected<std::vector<Display>, std::string> displays() override;
   std::optional<Display> primary_display() override;
-  std::optional<PointerPosition> cursor_position() override;
-  bool left_button_down() override;
   std::optional<PointerState> pointer_state() override;
   bool has_window(std::string_view label) override;
-  std::expected<PhysicalPosition, std::string> outer_position(std::string_view label) override;
-  std::expected<PhysicalSize, std::string> inner_size(std::string_view label) override;
-  std::expected<double, std::string> scale_factor(std::string_view label) override;
   std::expected<WindowGeometry, std::string> window_geometry(std::string_view label) override;
   Status set_size(std::string_view label, PhysicalSize size) override;
   Status set_position(std::string_view label, PhysicalPosition position) override;
@@ -75,8 +70,8 @@ class QtShell final : public Shell {
   Status add_tool_window_style(std::string_view label) override;
   Status create_tray(std::string_view tray_id, std::string_view tooltip,
                      const std::vector<TrayMenuEntry>& menu, TrayMenuHandler on_menu) override;
-  Status set_tray_menu(std::string_view tray_id, const std::vector<TrayMenuEntry>& menu) override;
-  Status set_tray_tooltip(std::string_view tray_id, std::string_view tooltip) override;
+  Status update_tray(std::string_view tray_id, const std::vector<TrayMenuEntry>& menu,
+                     std::string_view tooltip) override;
   Status show_message_dialog(const MessageDialog& dialog, DialogAnswer on_answer) override;
 
   // The tray's menu model, for inspection. Main thread.
@@ -96,7 +91,6 @@ class QtShell final : public Shell {
   void build_deferred_windows();
   bool on_main_thread() const;
   void remember_geometry(const WebWindow& window);
-  std::expected<WindowGeometry, std::string> geometry_of(std::string_view label);
 
   MainPoster poster_;
   PointerReader pointer_;

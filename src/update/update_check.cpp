@@ -59,8 +59,8 @@ void show_held_release_in_tray(Shell& shell, Latest& latest) {
     if (latest.release) version = latest.release->version;
   }
   if (!version) return;
-  (void)shell.set_tray_menu(TRAY_ID, build_tray_menu(*version));
-  (void)shell.set_tray_tooltip(TRAY_ID, std::string(PRODUCT_NAME) + " — 새 버전 " + *version);
+  (void)shell.update_tray(TRAY_ID, build_tray_menu(*version),
+                          std::string(PRODUCT_NAME) + " — 새 버전 " + *version);
 }
 
 void announce(UpdateApp& app, const Release& release) {

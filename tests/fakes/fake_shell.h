@@ -55,11 +55,11 @@ class FakeShell : public Shell {
   bool counts_presses = true;
   // A window system that routes the pointer by window shapes (X11).
   bool window_shapes = false;
-  // Reads of the pointer or the button (one query each).
+  // Reads of the pointer and the button.
   int pointer_queries = 0;
   std::map<std::string, FakeWindow, std::less<>> windows;
-  // Window queries that fail although the window exists: "outer_position",
-  // "inner_size", "scale_factor", "current_url".
+  // Window queries that fail although the window exists: "window_geometry",
+  // "current_url".
   std::set<std::string, std::less<>> failing_queries;
   std::vector<Event> events;
   std::vector<std::string> calls;
@@ -120,16 +120,6 @@ class FakeShell : public Shell {
     std::lock_guard guard(lock_);
     return primary;
   }
-  std::optional<PointerPosition> cursor_position() override {
-    std::lock_guard guard(lock_);
-    ++pointer_queries;
-    return pointer;
-  }
-  bool left_button_down() override {
-    std::lock_guard guard(lock_);
-    ++pointer_queries;
-    return button_down;
-  }
   std::optional<PointerState> pointer_state() override {
     std::lock_guard guard(lock_);
     ++pointer_queries;
@@ -153,14 +143,10 @@ class FakeShell : public Shell {
     std::lock_guard guard(lock_);
     return windows.find(label) != windows.end();
   }
-  std::expected<PhysicalPosition, std::string> outer_position(std::string_view label) override {
-    return with_window(label, "outer_position", [](FakeWindow& w) { return w.position; });
-  }
-  std::expected<PhysicalSize, std::string> inner_size(std::string_view label) override {
-    return with_window(label, "inner_size", [](FakeWindow& w) { return w.size; });
-  }
-  std::expected<double, std::string> scale_factor(std::string_view label) override {
-    return with_window(label, "scale_factor", [](FakeWindow& w) { return w.scale; });
+  std::expected<WindowGeometry, std::string> window_geometry(std::string_view label) override {
+    return with_window(label, "window_geometry", [](FakeWindow& w) {
+      return WindowGeometry{w.position, w.size, w.scale};
+    });
   }
   Status set_size(std::string_view label, PhysicalSize size) override {
     return change(label,
@@ -249,17 +235,12 @@ class FakeShell : public Shell {
     return ok();
   }
   // Only a tray that was created changes.
-  Status set_tray_menu(std::string_view id, const std::vector<TrayMenuEntry>& menu) override {
-    expect_main_thread("set_tray_menu");
+  Status update_tray(std::string_view id, const std::vector<TrayMenuEntry>& menu,
+                     std::string_view tooltip) override {
+    expect_main_thread("update_tray");
     std::lock_guard guard(lock_);
     if (!tray_handlers.contains(std::string(id))) return fail("no tray " + std::string(id));
     tray_menus[std::string(id)] = menu;
-    return ok();
-  }
-  Status set_tray_tooltip(std::string_view id, std::string_view tooltip) override {
-    expect_main_thread("set_tray_tooltip");
-    std::lock_guard guard(lock_);
-    if (!tray_handlers.contains(std::string(id))) return fail("no tray " + std::string(id));
     tray_tooltips[std::string(id)] = std::string(tooltip);
     return ok();
   }

@@ -107,9 +107,10 @@ void update_island_shape(Shell& shell, IslandControl& control) {
     std::lock_guard guard(control.rect_lock);
     rect = control.rect;
   }
-  const auto scale = shell.scale_factor(ISLAND_LABEL);
-  const WindowShape shape = island_window_shape(
-      rect, control.collapsed.load(), control.whole_window_input.load(), scale ? *scale : 1.0);
+  const auto window = shell.window_geometry(ISLAND_LABEL);
+  const WindowShape shape =
+      island_window_shape(rect, control.collapsed.load(), control.whole_window_input.load(),
+                          window ? window->scale : 1.0);
   if (auto set = shell.set_window_shape(ISLAND_LABEL, shape); !set) {
     write_log("island shape: " + set.error());
   }

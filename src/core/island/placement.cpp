@@ -34,9 +34,9 @@ std::optional<Display> resolve_monitor(Shell& shell, std::string_view screen) {
   auto displays = shell.displays();
   if (!displays) return std::nullopt;
   if (screen == "cursor") {
-    if (const auto pointer = shell.cursor_position()) {
+    if (const auto pointer = shell.pointer_state()) {
       for (const auto& display : *displays) {
-        if (display_holds(display, *pointer)) return display;
+        if (display_holds(display, pointer->position)) return display;
       }
     }
   }

@@ -15,10 +15,6 @@
 namespace orvane {
 namespace {
 
-// The island window's own size in logical pixels when the shell cannot say.
-constexpr double FALLBACK_WIDTH = 720;
-constexpr double FALLBACK_HEIGHT = 320;
-
 bool is_active(IslandControl& control) {
   std::lock_guard guard(control.active_lock);
   return control.active;
@@ -63,10 +59,7 @@ bool inside(const IslandRect& rect, double x, double y, double margin) {
 
 // A scale the shell reports as zero, negative or not a number would turn every
 // coordinate into infinity; it counts as unavailable.
-double usable_scale(std::expected<double, std::string> scale) {
-  if (!scale || !std::isfinite(*scale) || *scale <= 0) return 1.0;
-  return *scale;
-}
+double usable_scale(double scale) { return std::isfinite(scale) && scale > 0 ? scale : 1.0; }
 
 // The switch is made on the main thread, where "set_collapsed" folds the window,
 // and only while it still stands: a tick that was under way when the island
@@ -92,31 +85,21 @@ void widen_input_shape(Shell& shell, IslandControl& control) {
   });
 }
 
-// The island window as far as the shell can say: nothing without the window
-// or its position; the scale 1.0 and the size 720 x 320 when those are
-// unknown. The geometry comes from one query where the shell can answer it.
+// The island window's position, its scale and its logical size, from one
+// query: nothing without the window.
 struct WindowView {
   PhysicalPosition position;
   double scale = 1.0;
-  double width = FALLBACK_WIDTH;
-  double height = FALLBACK_HEIGHT;
+  double width = 0;
+  double height = 0;
 };
 
 std::optional<WindowView> island_window(Shell& shell) {
-  if (const auto geometry = shell.window_geometry(ISLAND_LABEL)) {
-    const double scale = usable_scale(geometry->scale);
-    return WindowView{geometry->position, scale, geometry->size.width / scale,
-                      geometry->size.height / scale};
-  }
-  if (!shell.has_window(ISLAND_LABEL)) return std::nullopt;
-  const auto position = shell.outer_position(ISLAND_LABEL);
-  if (!position) return std::nullopt;
-  WindowView view{*position, usable_scale(shell.scale_factor(ISLAND_LABEL))};
-  if (const auto inner = shell.inner_size(ISLAND_LABEL)) {
-    view.width = inner->width / view.scale;
-    view.height = inner->height / view.scale;
-  }
-  return view;
+  const auto geometry = shell.window_geometry(ISLAND_LABEL);
+  if (!geometry) return std::nullopt;
+  const double scale = usable_scale(geometry->scale);
+  return WindowView{geometry->position, scale, geometry->size.width / scale,
+                    geometry->size.height / scale};
 }
 
 // A press since the last click test. Where the shell counts presses, the

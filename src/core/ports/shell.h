@@ -162,50 +162,28 @@ class Shell {
   virtual std::expected<std::vector<Display>, std::string> displays() = 0;
   virtual std::optional<Display> primary_display() = 0;
 
-  // The pointer in physical screen pixels, and the left button. Any thread.
-  virtual std::optional<PointerPosition> cursor_position() = 0;
-  virtual bool left_button_down() = 0;
-  // Both in one query where the window system allows it, with the count of
-  // presses where it keeps one. Any thread.
-  virtual std::optional<PointerState> pointer_state() {
-    const auto position = cursor_position();
-    if (!position) return std::nullopt;
-    return PointerState{*position, left_button_down()};
-  }
+  // The pointer in physical screen pixels and the left button, in one query,
+  // with the count of presses where the window system keeps one. Any thread.
+  virtual std::optional<PointerState> pointer_state() = 0;
 
-  // Windows by label. Off the main thread these five read the copy of the
+  // Windows by label. Off the main thread these two read the copy of the
   // geometry the shell keeps. Any thread.
   virtual bool has_window(std::string_view label) = 0;
-  virtual std::expected<PhysicalPosition, std::string> outer_position(std::string_view label) = 0;
-  virtual std::expected<PhysicalSize, std::string> inner_size(std::string_view label) = 0;
-  virtual std::expected<double, std::string> scale_factor(std::string_view label) = 0;
-  // The three above at once. Any thread.
-  virtual std::expected<WindowGeometry, std::string> window_geometry(std::string_view label) {
-    const auto position = outer_position(label);
-    if (!position) return std::unexpected(position.error());
-    const auto size = inner_size(label);
-    if (!size) return std::unexpected(size.error());
-    const auto scale = scale_factor(label);
-    if (!scale) return std::unexpected(scale.error());
-    return WindowGeometry{*position, *size, *scale};
-  }
+  virtual std::expected<WindowGeometry, std::string> window_geometry(std::string_view label) = 0;
   // Lets clicks pass through the window to what lies behind it. Any thread:
   // off the main thread the change is posted there.
   virtual Status set_ignore_cursor_events(std::string_view label, bool ignore) = 0;
   // Whether the window system routes the pointer by each window's own input
   // shape (X11): the island then takes clicks through set_window_shape, with
   // no switching of click-through. Any thread.
-  virtual bool has_window_shapes() { return false; }
+  virtual bool has_window_shapes() = 0;
 
   // Window operations. Main thread.
   // The window's input shape, and its visible shape where the window system
   // cannot show the window's transparency (no compositing manager): there
   // the shell applies it, and drops it again while a manager runs.
-  virtual Status set_window_shape(std::string_view label, const WindowShape& shape) {
-    (void)label;
-    (void)shape;
-    return fail("this window system has no window shapes");
-  }
+  // Fails where has_window_shapes is false.
+  virtual Status set_window_shape(std::string_view label, const WindowShape& shape) = 0;
   virtual Status set_size(std::string_view label, PhysicalSize size) = 0;
   virtual Status set_position(std::string_view label, PhysicalPosition position) = 0;
   virtual Status set_always_on_top(std::string_view label, bool on_top) = 0;
@@ -230,11 +208,10 @@ class Shell {
   // system without a tray area still keeps the menu. Main thread.
   virtual Status create_tray(std::string_view tray_id, std::string_view tooltip,
                              const std::vector<TrayMenuEntry>& menu, TrayMenuHandler on_menu) = 0;
-  // The tray icon by id: its menu is rebuilt, its tooltip replaced. Main
+  // The tray icon by id: its menu is rebuilt and its tooltip replaced. Main
   // thread.
-  virtual Status set_tray_menu(std::string_view tray_id,
-                               const std::vector<TrayMenuEntry>& menu) = 0;
-  virtual Status set_tray_tooltip(std::string_view tray_id, std::string_view tooltip) = 0;
+  virtual Status update_tray(std::string_view tray_id, const std::vector<TrayMenuEntry>& menu,
+                             std::string_view tooltip) = 0;
 
   // Shows the dialog and returns at once; the event loop goes on and the
   // answer comes later. Main thread.

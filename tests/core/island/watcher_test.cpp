@@ -1,6 +1,7 @@
 #include "core/island/watcher.h"
 
 #include <chrono>
+#include <limits>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -420,9 +421,9 @@ TEST_F(Watcher, FailingWindowQueries) {
   EXPECT_EQ(count("screen-changed"), 1u);
   EXPECT_EQ(count("cursor"), 0u);
 
-  // No position or no pointer: the tick ends before the button memories.
+  // No geometry or no pointer: the tick ends before the button memories.
   shell.windows["island"].position = {600, 0};
-  shell.failing_queries = {"outer_position"};
+  shell.failing_queries = {"window_geometry"};
   shell.button_down = true;
   tick();
   shell.failing_queries.clear();
@@ -436,16 +437,20 @@ TEST_F(Watcher, FailingWindowQueries) {
   EXPECT_EQ(registrations, 1);
 }
 
-TEST_F(Watcher, UnavailableScaleAndSizeFallBack) {
-  shell.windows["island"].scale = 2.0;
-  shell.windows["island"].size = {100, 100};
-  shell.failing_queries = {"scale_factor", "inner_size"};
+TEST_F(Watcher, AnUnusableScaleCountsAsOne) {
   store_island_rect(control, 0, 0, 0, 0);
   shell.button_down = true;
   shell.pointer = PointerPosition{600 + 700, 300};  // (700, 300) at scale 1.0
-  tick();
-  EXPECT_FALSE(control.click_through.load());  // inside 720 x 320
-  EXPECT_EQ(shell.events_named("cursor").back().payload, R"({"x":700.0,"y":300.0})");
+  for (const double scale : {0.0, -2.0, std::numeric_limits<double>::quiet_NaN(),
+                             std::numeric_limits<double>::infinity()}) {
+    SCOPED_TRACE(scale);
+    state = {};
+    control.click_through = false;
+    shell.windows["island"].scale = scale;
+    tick();
+    EXPECT_FALSE(control.click_through.load());  // held inside 720 x 320
+    EXPECT_EQ(shell.events_named("cursor").back().payload, R"({"x":700.0,"y":300.0})");
+  }
 }
 
 // The real thread: pausing stops its events and resuming brings them back.

@@ -60,8 +60,6 @@ IconImage draw_app_icon(std::uint32_t side) {
   return icon;
 }
 
-AppContext build_app_context() {
-  return AppContext{island_window_config(), CONTENT_SECURITY_POLICY, draw_app_icon(32)};
-}
+AppContext build_app_context() { return AppContext{island_window_config(), draw_app_icon(32)}; }
 
 }  // namespace orvane

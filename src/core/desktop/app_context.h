@@ -48,7 +48,6 @@ struct WindowConfig {
 
 struct AppContext {
   WindowConfig island;
-  std::string_view content_security_policy;
   std::optional<IconImage> default_icon;
 };
 

@@ -79,13 +79,13 @@ struct WatcherState {
 };
 
 // What the watcher works on. `screen_setting` gives the live "screen" setting
-// ("primary" while it is empty). `register_drop_target` is posted to the main thread at the
-// start of each left-button press; it may be empty where the webview takes
-// file drops itself.
+// ("primary" while it is empty).
 struct IslandWatch {
   Shell& shell;
   IslandControl& control;
   std::function<std::string()> screen_setting;
+  // Posted to the main thread at the start of each left-button press.
+  // Only a Windows shell needs it (platform/windows/drop_target_windows.h).
   std::function<void()> register_drop_target;
 };
 

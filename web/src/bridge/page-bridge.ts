@@ -107,10 +107,7 @@ export interface FileDragPayload {
   paths: string[];
 }
 
-/**
- * What `onFileDrag` hands its callback: the back end's payload, or the reshaped
- * form of a webview drag, which this shell never sends (see `WEBVIEW_DRAG_EVENTS`).
- */
+/** What `onFileDrag` hands its callback: the back end's payload, or the reshaped form of a webview drag. */
 export type FileDragEvent =
   | FileDragPayload
   | { type: "enter"; paths: string[]; position: Point }
@@ -121,7 +118,7 @@ export type FileDragEvent =
 // ---------------------------------------------------------------------------
 // The shell's page interface, as this module needs it.
 
-/** One of the webview's own drag-and-drop events; the payload is the shell's (none sends them yet). */
+/** One of the webview's own drag-and-drop events, with the shell's payload. */
 export interface WebviewDrag {
   kind: "enter" | "over" | "drop" | "leave";
   payload: unknown;
@@ -136,18 +133,13 @@ export interface ShellPort {
   listen(event: string, handler: (payload: unknown) => void): () => void;
   /** The native file-open dialog; null when cancelled. */
   openFileDialog(options: FileDialogOptions): Promise<string[] | null>;
-  /** The current webview's own file drags (this shell sends none); returns the unsubscribe function. */
+  /** The current webview's own file drags; returns the unsubscribe function. */
   onWebviewDrag(handler: (drag: WebviewDrag) => void): () => void;
   /** The current window's focus changes (true on focus, false on blur). */
   onWindowFocus(handler: (focused: boolean) => void): () => void;
 }
 
-/**
- * The shell events that would carry the webview's own drags, by the kind they
- * report. This shell has no sender for any of them: its drags, on Linux and
- * Windows alike, reach the page as the back end's "file-drag". The page still
- * listens, so a shell that reports webview drags needs no page change.
- */
+/** The webview's own drag events, by kind: sent by a Windows shell before its drop target is in, never by Qt's. */
 export const WEBVIEW_DRAG_EVENTS: ReadonlyArray<readonly [string, WebviewDrag["kind"]]> = [
   ["webview-drag-enter", "enter"],
   ["webview-drag-over", "over"],
@@ -320,7 +312,6 @@ function reshapeWebviewDrag(drag: WebviewDrag): FileDragEvent {
 /**
  * File drags from both sources, the back end's "file-drag" event (payload passed
  * unchanged) and the webview's own drag events (reshaped), to one callback.
- * In this shell only "file-drag" ever fires: nothing sends the webview's.
  * Resolves to one function that ends both subscriptions.
  */
 export async function onFileDrag(callback: (event: FileDragEvent) => void): Promise<() => void> {

@@ -46,7 +46,7 @@ export class DropIntake {
     return store.mode === "expanded" && store.view === "prompt" && !this.sequence.active;
   }
 
-  /** One event from `onFileDrag`: in this shell, the back end's "file-drag". */
+  /** One event from `onFileDrag`. */
   onDragDrop(event: FileDragEvent): void {
     const { store } = this;
     const paths = pathsOf(event);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -20,6 +21,10 @@ struct AgentRequest {
   std::vector<std::filesystem::path> attachments;  // in the order of attachment
   std::filesystem::path working_dir;               // the agents' "chat" folder
 };
+
+// How long an agent's program may take over one answer; Claude Code's web
+// search has longer.
+inline constexpr std::chrono::seconds AGENT_TIMEOUT{180};
 
 // Each runner locates its program afresh, runs it hidden through run_cli and
 // reads its answer; every problem comes back as Failed with a finished text.

@@ -27,7 +27,7 @@ struct ToolPolicy {
 
 constexpr ToolPolicy CHAT_TOOLS{"Read,Glob,Grep,WebSearch",
                                 "Bash,PowerShell,Edit,Write,NotebookEdit,WebFetch,Agent,Task",
-                                180s};
+                                AGENT_TIMEOUT};
 constexpr ToolPolicy SEARCH_TOOLS{"Read,Glob,Grep,WebSearch,WebFetch",
                                   "Bash,PowerShell,Edit,Write,NotebookEdit,Agent,Task", 240s};
 

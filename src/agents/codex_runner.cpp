@@ -1,5 +1,3 @@
-#include <chrono>
-
 #include "agents/agent_json.h"
 #include "agents/agent_output.h"
 #include "agents/agent_runners.h"
@@ -12,13 +10,6 @@
 #include "core/text/white_space.h"
 
 namespace orvane {
-namespace {
-
-using namespace std::chrono_literals;
-
-constexpr std::chrono::seconds TIMEOUT = 180s;
-
-}  // namespace
 
 AgentOutcome run_codex(ProcessRunner& runner, const AgentRequest& request) {
   const auto program = find_npm_cli("codex");
@@ -47,7 +38,7 @@ AgentOutcome run_codex(ProcessRunner& runner, const AgentRequest& request) {
   if (resuming) args.push_back(*request.session_id);
   args.push_back("-");
 
-  auto output = run_cli(runner, command, TIMEOUT, "ChatGPT(Codex)", request.prompt);
+  auto output = run_cli(runner, command, AGENT_TIMEOUT, "ChatGPT(Codex)", request.prompt);
   if (!output) return Failed{output.error()};
 
   std::string answer;

@@ -1,5 +1,3 @@
-#include <chrono>
-
 #include "agents/agent_json.h"
 #include "agents/agent_output.h"
 #include "agents/agent_runners.h"
@@ -12,14 +10,6 @@
 #include "core/windows_rules/command_line.h"
 
 namespace orvane {
-namespace {
-
-using namespace std::chrono_literals;
-
-constexpr std::chrono::seconds TIMEOUT = 180s;
-
-}  // namespace
-
 CopilotProgram copilot_program(const std::filesystem::path& found) {
   if (!is_batch_file(found)) return {found, {}, true};
   const std::filesystem::path folder = found.parent_path();
@@ -61,7 +51,7 @@ AgentOutcome run_copilot(ProcessRunner& runner, const AgentRequest& request) {
     input = request.prompt;
   }
 
-  auto output = run_cli(runner, command, TIMEOUT, "Copilot", input);
+  auto output = run_cli(runner, command, AGENT_TIMEOUT, "Copilot", input);
   if (!output) return Failed{output.error()};
 
   std::string final_answer;

@@ -1,5 +1,3 @@
-#include <chrono>
-
 #include "agents/agent_json.h"
 #include "agents/agent_output.h"
 #include "agents/agent_runners.h"
@@ -10,13 +8,6 @@
 #include "core/text/white_space.h"
 
 namespace orvane {
-namespace {
-
-using namespace std::chrono_literals;
-
-constexpr std::chrono::seconds TIMEOUT = 180s;
-
-}  // namespace
 
 AgentOutcome run_cursor(ProcessRunner& runner, const AgentRequest& request) {
   const auto located = find_cursor_agent();
@@ -32,7 +23,7 @@ AgentOutcome run_cursor(ProcessRunner& runner, const AgentRequest& request) {
     command.args.push_back(*request.session_id);
   }
 
-  auto output = run_cli(runner, command, TIMEOUT, "Cursor", request.prompt);
+  auto output = run_cli(runner, command, AGENT_TIMEOUT, "Cursor", request.prompt);
   if (!output) return Failed{output.error()};
 
   // The record is the last line that is JSON of any kind.

@@ -13,13 +13,15 @@ const sharedModules: Record<string, RegExp> = {
   index: /[\\/]src[\\/](bot[\\/]|icons[\\/]brand-icons\.ts$)/,
 };
 
-// The pages' policy while the development server serves them (a development
-// build of the shell loads them from here): the shell's policy, with the
-// server's own http and websocket origins for its reloads.
-const devServerPolicy =
+// The pages' content security policy, as the shell serves them with it.
+export const pagePolicy =
   "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; " +
-  "img-src 'self' data: blob:; media-src 'self' blob:; " +
-  "connect-src 'self' http://localhost:1420 ws://localhost:1420";
+  "img-src 'self' data: blob:; media-src 'self' blob:; connect-src 'self'";
+
+// The policy while the development server serves them (a development build of
+// the shell loads them from here): the shell's, with the server's own http and
+// websocket origins added to connect-src, its last directive, for reloads.
+const devServerPolicy = `${pagePolicy} http://localhost:1420 ws://localhost:1420`;
 
 export default defineConfig({
   base: "/",

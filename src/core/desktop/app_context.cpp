@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/island/window_sizes.h"
+
 namespace orvane {
 namespace {
 
@@ -25,8 +27,8 @@ WindowConfig island_window_config() {
   config.label = ISLAND_LABEL;
   config.page = "index.html";
   config.title = PRODUCT_NAME;
-  config.width = 240;
-  config.height = 6;
+  config.width = ISLAND_STRIP_WIDTH;
+  config.height = ISLAND_STRIP_HEIGHT;
   config.visible = true;
   config.focus_on_create = false;
   config.transparent = true;

@@ -46,8 +46,8 @@ std::optional<Display> resolve_monitor(Shell& shell, std::string_view screen) {
 }
 
 PhysicalSize island_size(double scale, bool collapsed) {
-  const double width = collapsed ? 240 : ISLAND_WINDOW_WIDTH;
-  const double height = collapsed ? 6 : ISLAND_WINDOW_HEIGHT;
+  const double width = collapsed ? ISLAND_STRIP_WIDTH : ISLAND_WINDOW_WIDTH;
+  const double height = collapsed ? ISLAND_STRIP_HEIGHT : ISLAND_WINDOW_HEIGHT;
   return {scaled_side(width, scale), scaled_side(height, scale)};
 }
 

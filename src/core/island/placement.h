@@ -6,6 +6,7 @@
 
 #include "core/identity/identity.h"
 #include "core/island/island_control.h"
+#include "core/island/window_sizes.h"
 #include "core/ports/shell.h"
 
 namespace orvane {
@@ -14,19 +15,14 @@ namespace orvane {
 // exactly "cursor", else the primary display, else the first one.
 std::optional<Display> resolve_monitor(Shell& shell, std::string_view screen);
 
-// The island window's logical size while expanded, where the page draws and
-// reports the island.
-inline constexpr double ISLAND_WINDOW_WIDTH = 720;
-inline constexpr double ISLAND_WINDOW_HEIGHT = 320;
-
 // The island window's physical size on a display of the given scale: 720 x 320
-// logical while expanded, 240 x 6 while collapsed.
+// logical while not collapsed, 240 x 6 while collapsed.
 PhysicalSize island_size(double scale, bool collapsed);
 
-// The part of a reported island rectangle that lies inside the expanded
-// window: edges clamped to it, a NaN edge taken as the left or top one, so
-// that a negative, non-finite or outside rectangle keeps no area (and no
-// width, which turns the watcher's tests off).
+// The part of a reported island rectangle that lies inside the window while
+// not collapsed: edges clamped to it, a NaN edge taken as the left or top
+// one, so that a negative, non-finite or outside rectangle keeps no area (and
+// no width, which turns the watcher's tests off).
 IslandRect island_rect_in_window(const IslandRect& reported);
 
 // The top-centre position of a window of the given width on the display.

@@ -19,7 +19,8 @@ namespace orvane {
 inline constexpr std::chrono::milliseconds WATCH_TICK{16};
 // The display layout is checked on every 30th tick.
 inline constexpr std::uint64_t DISPLAY_CHECK_EVERY = 30;
-// Logical pixels around the drawn island that still catch the mouse.
+// Logical pixels around the drawn island that still catch the mouse; the
+// island page hovers by the same margin.
 inline constexpr double HOVER_MARGIN = 14.0;
 
 // The payload of "cursor": the pointer in logical pixels relative to the

@@ -139,7 +139,9 @@ int run(const std::vector<std::string>& args) {
 
   config.before_shut_down = [&watcher] { watcher = std::jthread(); };
 
-  // The application context, built on a thread with an 8 MiB stack.
+  // The application context, built on a thread of its own with an 8 MiB stack
+  // so that building it does not depend on the main thread's stack (1 MiB on
+  // Windows).
   auto context = build_context_on_thread(run_on_thread_with_stack, build_app_context);
   if (!context) fatal(context.error());
   config.context = std::move(*context);

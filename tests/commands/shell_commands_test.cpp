@@ -150,7 +150,7 @@ TEST_F(CommandFixture, SetCollapsedShrinksStopsClickThroughAndSleepsTheWatcher) 
     std::lock_guard guard(shared.island->active_lock);
     EXPECT_FALSE(shared.island->active);
   }
-  // Expanding wakes a waiting watcher at once.
+  // Uncollapsing wakes a waiting watcher at once.
   std::promise<void> woke;
   std::thread watcher([&] {
     std::unique_lock guard(shared.island->active_lock);

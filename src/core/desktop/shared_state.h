@@ -9,8 +9,8 @@
 
 namespace orvane {
 
-// The shell's state lent to commands: the live settings, the island control
-// and the pause flag.
+// The state lent to the commands under the name "shared": the live settings,
+// the island control and the pause flag.
 struct Shared {
   explicit Shared(Settings loaded, std::shared_ptr<IslandControl> control)
       : island(std::move(control)), settings(std::move(loaded)) {}

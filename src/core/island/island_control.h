@@ -17,6 +17,9 @@ struct IslandRect {
 };
 
 // Island state shared by the shell's commands and the island watcher thread.
+// `collapsed`: the window is the 240 x 6 strip, as the page asked with
+// "set_collapsed" (the page's `collapsed` too); `active`: the watcher ticks,
+// the opposite of `collapsed` from the setup hook on.
 struct IslandControl {
   std::mutex rect_lock;
   IslandRect rect;

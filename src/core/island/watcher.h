@@ -104,8 +104,9 @@ bool wait_until_active(IslandControl& control, std::stop_token stop);
 // "cursor". Watcher thread.
 TickResult watch_island_tick(const IslandWatch& watch, WatcherState& state, const Sleeper& sleep);
 
-// The watcher's loop: waits while the island is collapsed, ticks while it is
-// expanded, until a stop is requested. Watcher thread.
+// The watcher's loop: waits while the island window is collapsed and ticks
+// while it is not (the pill and the panel alike), until a stop is requested.
+// Watcher thread.
 void watch_island(const IslandWatch& watch, std::stop_token stop, const Sleeper& sleep);
 
 // The thread entry: `watch_island` with real sleeps.

@@ -91,7 +91,7 @@ TEST_F(SetupApp, BuildsTrayWindowsAndIslandInOrder) {
   EXPECT_EQ(std::make_pair(webchat.width, webchat.height), std::make_pair(480.0, 780.0));
 
   // First start: the setup window is shown; the island is styled, placed
-  // expanded at the top centre and shown.
+  // not collapsed at the top centre and shown.
   EXPECT_TRUE(shell.windows["setup"].visible);
   EXPECT_FALSE(shell.windows["settings"].visible);
   EXPECT_TRUE(shell.windows["island"].tool_style);
@@ -121,7 +121,8 @@ TEST_F(SetupApp, FailuresAreLoggedAndTheRestGoesOn) {
   ASSERT_TRUE(setup_app(shell, autostart, values, {}));
   EXPECT_TRUE(shell.has_window("settings"));
   EXPECT_TRUE(shell.has_window("webchat"));
-  // Without an island window the island control is still expanded and active.
+  // Without an island window the island control is still not collapsed and
+  // active.
   EXPECT_FALSE(values.island->collapsed.load());
   EXPECT_TRUE(values.island->active);
   const std::string log = log_text();

@@ -1,4 +1,4 @@
-// IslandFsm: the island's state machine. Four states, ten inputs and two
+// IslandFsm: the island's state machine. Four states, nine inputs and two
 // timers; the controller turns its transitions into modes and views.
 
 import type { Clock } from "./clock";

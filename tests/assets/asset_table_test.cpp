@@ -6,7 +6,6 @@
 
 #include "assets/assets.h"
 #include "assets/mime.h"
-#include "core/desktop/app_context.h"
 
 namespace orvane {
 namespace {
@@ -109,14 +108,6 @@ TEST(SecurityPolicy, FirstElementOfTheHead) {
   // The policy's quotes cannot end the attribute.
   EXPECT_NE(with_security_policy("<head>", "a\"b&c").find("content=\"a&quot;b&amp;c\""),
             std::string::npos);
-}
-
-TEST(SecurityPolicy, TheApplicationsPolicy) {
-  EXPECT_EQ(CONTENT_SECURITY_POLICY,
-            "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src "
-            "'self' data: blob:; "
-            "media-src 'self' blob:; connect-src 'self'");
-  EXPECT_EQ(BROWSER_ARGS.size(), 105u);
 }
 
 }  // namespace

@@ -5,9 +5,10 @@ import { execFile } from "node:child_process";
 import { chmodSync, existsSync, chownSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { createConnection } from "node:net";
 import { tmpdir } from "node:os";
-import { delimiter, join } from "node:path";
+import { delimiter, dirname, join } from "node:path";
 import { createServer } from "node:http";
 import { after, before, test } from "node:test";
+import { fileURLToPath } from "node:url";
 
 import { bridgeCall, recordEvents, startSession, waitFor } from "./harness.mjs";
 
@@ -64,41 +65,67 @@ test("the island window: a frameless, transparent panel at the top centre, on to
   assert.equal(await island.evaluate("getComputedStyle(document.body).backgroundColor"), "rgba(0, 0, 0, 0)");
 });
 
-test("the content security policy: no inline script, inline styles and data: images allowed", async () => {
-  const result = await island.evaluate(`(async () => {
-    const first = document.head.firstElementChild;
-    const violations = [];
-    document.addEventListener("securitypolicyviolation", (e) => violations.push(e.violatedDirective));
-    const script = document.createElement("script");
-    script.textContent = "window.__inlineRan = true;";
-    document.body.append(script);
-    const styled = document.createElement("div");
-    styled.setAttribute("style", "color: rgb(1, 2, 3)");
-    document.body.append(styled);
-    const image = new Image();
-    const loaded = await new Promise((resolve) => {
-      image.onload = () => resolve(image.naturalWidth);
-      image.onerror = () => resolve(-1);
-      image.src = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
-    });
-    await new Promise((resolve) => setTimeout(resolve, 50));
-    return {
-      meta: first.tagName + " " + first.getAttribute("http-equiv") + " " + first.getAttribute("content"),
-      inlineRan: window.__inlineRan === true,
-      color: getComputedStyle(styled).color,
-      imageWidth: loaded,
-      violations,
-    };
-  })()`);
-  assert.equal(
-    result.meta,
-    "META Content-Security-Policy default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; " +
-      "img-src 'self' data: blob:; media-src 'self' blob:; connect-src 'self'",
-  );
+// The policy the pages and the back end share.
+const sharedWithPages = JSON.parse(
+  readFileSync(join(dirname(fileURLToPath(import.meta.url)), "..", "data", "shared-with-pages.json"), "utf8"),
+);
+
+test("the content security policy: the page's own script runs, no inline script and no outside address; inline styles and data: images allowed", async () => {
+  let outsideRequests = 0;
+  const server = createServer((request, response) => {
+    outsideRequests += 1;
+    response.setHeader("access-control-allow-origin", "*");
+    response.end("outside");
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  const outside = `http://127.0.0.1:${server.address().port}`;
+  let result;
+  try {
+    result = await island.evaluate(`(async () => {
+      const first = document.head.firstElementChild;
+      const violations = [];
+      document.addEventListener("securitypolicyviolation", (e) => violations.push(e.violatedDirective));
+      const script = document.createElement("script");
+      script.textContent = "window.__inlineRan = true;";
+      document.body.append(script);
+      const styled = document.createElement("div");
+      styled.setAttribute("style", "color: rgb(1, 2, 3)");
+      document.body.append(styled);
+      const imageWidth = (src) => new Promise((resolve) => {
+        const image = new Image();
+        image.onload = () => resolve(image.naturalWidth);
+        image.onerror = () => resolve(-1);
+        image.src = src;
+      });
+      const dataImage = await imageWidth("data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==");
+      const outsideImage = await imageWidth(${JSON.stringify(outside + "/mark.png")});
+      const outsideFetch = await fetch(${JSON.stringify(outside + "/data")}).then(() => "answered", () => "refused");
+      await new Promise((resolve) => setTimeout(resolve, 50));
+      return {
+        meta: first.tagName + " " + first.getAttribute("http-equiv") + " " + first.getAttribute("content"),
+        ownScriptRan: document.getElementById("island") !== null,
+        inlineRan: window.__inlineRan === true,
+        color: getComputedStyle(styled).color,
+        dataImage,
+        outsideImage,
+        outsideFetch,
+        violations,
+      };
+    })()`);
+  } finally {
+    server.close();
+  }
+  assert.equal(result.meta, "META Content-Security-Policy " + sharedWithPages.contentSecurityPolicy);
+  assert.equal(result.ownScriptRan, true, "the page's own module built the island");
   assert.equal(result.inlineRan, false);
   assert.ok(result.violations.includes("script-src-elem") || result.violations.includes("script-src"));
+  assert.equal(result.outsideImage, -1);
+  assert.equal(result.outsideFetch, "refused");
+  assert.ok(result.violations.includes("img-src"), result.violations.join(", "));
+  assert.ok(result.violations.includes("connect-src"), result.violations.join(", "));
+  assert.equal(outsideRequests, 0, "nothing left the page for the outside address");
   assert.equal(result.color, "rgb(1, 2, 3)");
-  assert.equal(result.imageWidth, 1);
+  assert.equal(result.dataImage, 1);
 });
 
 test("the page bridge: commands reach the handler, the capability rule holds, pages stay home", async () => {

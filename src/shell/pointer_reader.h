@@ -17,9 +17,7 @@ class PointerReader {
   PointerReader(const PointerReader&) = delete;
   PointerReader& operator=(const PointerReader&) = delete;
 
-  std::optional<PointerPosition> position();
-  bool left_button_down();
-  // Both from one query.
+  // The pointer and the button from one query.
   std::optional<PointerState> state();
 
  private:

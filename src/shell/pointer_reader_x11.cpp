@@ -47,15 +47,4 @@ std::optional<PointerState> PointerReader::state() {
                       (state->mask & Button1Mask) != 0};
 }
 
-std::optional<PointerPosition> PointerReader::position() {
-  const auto read = state();
-  if (!read) return std::nullopt;
-  return read->position;
-}
-
-bool PointerReader::left_button_down() {
-  const auto read = state();
-  return read && read->left_button;
-}
-
 }  // namespace orvane

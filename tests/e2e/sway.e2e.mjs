@@ -8,47 +8,19 @@ import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, test } from "node:test";
 
+import { clickOn as clickThrough } from "./chat-session.mjs";
 import { recordCommands, recordEvents, startSession, waitFor } from "./harness.mjs";
-
-// The island window's top-left corner on sway's 1920 x 1080 output.
-const ORIGIN = { x: 600, y: 0 };
 
 let session;
 after(async () => {
   await session?.close();
 });
 
+// A click through sway's own input.
+const clickOn = (island, id) => clickThrough({ session, island, input: (...args) => session.input(...args) }, id);
+
 const viewOn = (island, name) =>
   island.evaluate(`document.getElementById("view-${name}")?.classList.contains("on") === true`);
-
-// The screen point at the centre of the element, once it stopped moving.
-async function centreOf(island, id) {
-  let last = null;
-  return waitFor(async () => {
-    const box = await island.evaluate(`(() => {
-      const el = document.getElementById(${JSON.stringify(id)});
-      const r = el.getBoundingClientRect();
-      const x = r.x + r.width / 2, y = r.y + r.height / 2;
-      return { x, y, hit: r.width > 0 && el.contains(document.elementFromPoint(x, y)) };
-    })()`);
-    const steady = box.hit && last && last.x === box.x && last.y === box.y;
-    last = box;
-    return steady ? { x: Math.round(ORIGIN.x + box.x), y: Math.round(ORIGIN.y + box.y) } : null;
-  }, { what: `#${id} in place`, interval: 150 });
-}
-
-// A click through sway once the island's watcher has seen the pointer there
-// (until then the window lets the pointer through).
-async function clickOn(island, id) {
-  const { x, y } = await centreOf(island, id);
-  const seen = await island.evaluate("window.__events.cursor.length");
-  await session.input("mousemove", String(x), String(y));
-  await waitFor(async () => (await island.evaluate(`window.__events.cursor.slice(${seen}).map((p) => JSON.parse(p))`))
-    .some((c) => Math.round(c.x) === x - ORIGIN.x && Math.round(c.y) === y - ORIGIN.y), {
-    what: `the pointer at ${x}, ${y}`,
-  });
-  await session.input("click", "1");
-}
 
 test("the chat takes sway's keys after a click, not at start, and stays open while the user types", async () => {
   session = await startSession({ sway: true });

@@ -11,12 +11,12 @@
 #include "core/desktop/identity.h"
 #include "core/system/log.h"
 #include "shell/first_expose.h"
+#include "shell/keyboard_focus.h"
 #include "shell/message_dialog.h"
 #include "shell/page_bridge.h"
 #include "shell/program_icon.h"
 #include "shell/qt_text.h"
 #include "shell/start_trace.h"
-#include "shell/window_type.h"
 
 namespace orvane {
 namespace {
@@ -290,9 +290,12 @@ Status QtShell::set_focusable(std::string_view label, bool focusable) {
     window.winId();
     QWindow& handle = *window.windowHandle();
     handle.setFlag(Qt::WindowDoesNotAcceptFocus, !focusable);
-    if (!bypasses_manager(handle)) return ok();
     // The keyboard taken by set_focus goes back with the focus.
-    if (!focusable) handle.setKeyboardGrabEnabled(false);
+    if (!focusable && window.holds_keyboard) {
+      handle.setKeyboardGrabEnabled(false);
+      window.holds_keyboard = false;
+    }
+    if (!bypasses_manager(handle)) return ok();
     return handle.isExposed() ? mark_as_ordinary_window(handle) : ok();
   });
 }
@@ -323,6 +326,13 @@ Status QtShell::unminimize(std::string_view label) {
 
 Status QtShell::set_focus(std::string_view label) {
   if (!on_main_thread()) return refused_off_main("set_focus");
+  // Another window of the program given the focus gets the keys: a window
+  // outside the window manager lets go of the keyboard it holds.
+  for (const auto& [name, other] : windows_) {
+    if (name == label || !other->holds_keyboard) continue;
+    other->windowHandle()->setKeyboardGrabEnabled(false);
+    other->holds_keyboard = false;
+  }
   return with_window(label, [](WebWindow& window) -> Status {
     window.raise();
     QWindow* handle = window.windowHandle();
@@ -332,8 +342,14 @@ Status QtShell::set_focus(std::string_view label) {
       // focus go (set_focusable false). Keys reach it while the compositor
       // sends them to any window of the X server (on sway, once the window
       // was clicked).
-      if (handle->setKeyboardGrabEnabled(true)) return ok();
-      return fail("the keyboard is held by another program");
+      window.holds_keyboard = handle->setKeyboardGrabEnabled(true);
+      return window.holds_keyboard ? ok() : fail("the keyboard is held by another program");
+    }
+    // A window shown without activation (the island) asks for the focus
+    // only when the user acts on it: it asks as the user.
+    if (handle && window.testAttribute(Qt::WA_ShowWithoutActivating) &&
+        activate_for_user(*handle)) {
+      return ok();
     }
     window.activateWindow();
     return ok();

@@ -68,6 +68,9 @@ class WebWindow final : public QWidget {
   void navigate(const QUrl& address);
 
   bool ignores_cursor = false;
+  // A window outside the window manager holds the keyboard while it has the
+  // focus (QtShell::set_focus).
+  bool holds_keyboard = false;
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -14,20 +14,26 @@ packages=(
   g++-mingw-w64-x86-64 mingw-w64-x86-64-dev wine64
   gnome-keyring libsecret-tools dbus dbus-x11
   xvfb xauth xdotool x11-utils procps xterm imagemagick picom weston xwayland xfwm4
+  openbox sway x11-xserver-utils wmctrl
   fonts-noto-cjk fonts-dejavu-core
 )
 # The machine's own Node.js (with npm) is used when there is one.
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 
+# A package whose triggers are still to run (another apt-get is at work) is
+# installed all the same.
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null |
+    grep -Eq "^install ok (installed|triggers-pending|triggers-awaited)$" || missing+=("$p")
 done
 if ((${#missing[@]})); then
   if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
   export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # Another apt-get may hold the package lock: wait for it, ten minutes at most.
+  lock_wait=(-o DPkg::Lock::Timeout=600)
+  $SUDO apt-get "${lock_wait[@]}" update -qq
+  $SUDO apt-get "${lock_wait[@]}" install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 # The pages' tool chain, pinned by web/package-lock.json.

@@ -152,9 +152,14 @@ int run(const std::vector<std::string>& args) {
   InstanceClaim instance{std::string(APP_IDENTIFIER)};
   const InstanceClaim::Role role = instance.start(request->tray_item, args);
   trace_point("instance");
-  if (role == InstanceClaim::Role::HandedOver || ends_when_alone(*request)) {
+  if (role == InstanceClaim::Role::HandedOver) {
+    if (const auto notice = hand_over_notice(*request)) std::printf("%s\n", notice->c_str());
     std::fflush(nullptr);
     std::_Exit(0);
+  }
+  if (ends_when_alone(*request)) {
+    std::fflush(nullptr);
+    std::_Exit(exit_code_when_alone(*request));
   }
   config.instance = std::move(instance);
 

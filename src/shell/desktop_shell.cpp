@@ -13,6 +13,7 @@
 #include "shell/asset_scheme.h"
 #include "shell/chromium_environment.h"
 #include "shell/opengl_probe.h"
+#include "shell/qt_messages.h"
 #include "shell/qt_shell.h"
 #include "shell/qt_text.h"
 #include "shell/single_instance.h"
@@ -27,7 +28,9 @@ std::expected<int, std::string> run_desktop_shell(ShellConfig config) {
   prefer_xwayland();
   auto window_system = check_window_system();
   if (!window_system) return std::unexpected(run_fatal_text(window_system.error()));
-  prepare_webview_environment(config.context.island.browser_args, ORVANE_RELEASE_BUILD != 0);
+  const bool quiet = ORVANE_RELEASE_BUILD != 0 || test_quiet_terminal();
+  prepare_webview_environment(config.context.island.browser_args, quiet);
+  if (quiet) send_qt_messages_to_log();
   // The X server may tell already that OpenGL would be drawn by the CPU.
   const std::optional<DrawingChoice> known_path =
       *window_system ? choose_drawing_path_from_x_server(x_server_extensions(**window_system))

@@ -12,6 +12,7 @@
 #include "core/system/log.h"
 #include "shell/first_expose.h"
 #include "shell/input_passthrough.h"
+#include "shell/keyboard_focus.h"
 #include "shell/message_dialog.h"
 #include "shell/page_bridge.h"
 #include "shell/program_icon.h"
@@ -37,6 +38,13 @@ QIcon icon_from(const std::optional<IconImage>& image) {
 QIcon window_icon(const std::optional<IconImage>& fallback) {
   QIcon icon = program_icon();
   return icon.isNull() ? icon_from(fallback) : icon;
+}
+
+// A window outside the window manager (sway, weston: the island where the
+// manager keeps no window above others) gets no focus from a manager, and a
+// compositor's own takes back at once what the window sets itself.
+bool bypasses_manager(const QWindow& window) {
+  return window.flags().testFlag(Qt::X11BypassWindowManagerHint);
 }
 
 std::string window_not_found(std::string_view label) {
@@ -114,8 +122,13 @@ Status QtShell::create_configured_window(const WindowConfig& config) {
   if (config.visible) window->show();
   trace_island_start(*window);
   if (config.label == ISLAND_LABEL && window->windowHandle()) {
-    on_first_expose(*window->windowHandle(),
-                    [this] { poster_.post([this] { build_deferred_windows(); }); });
+    QWindow& handle = *window->windowHandle();
+    on_first_expose(handle, [this, &handle] {
+      // Mapped as a tool window, which took no keyboard; clicked from now on
+      // as an ordinary one, which may take it.
+      if (bypasses_manager(handle)) (void)mark_as_ordinary_window(handle);
+      poster_.post([this] { build_deferred_windows(); });
+    });
     // Should the window system never show it, the windows come all the same.
     QTimer::singleShot(DEFERRED_WINDOWS_LATEST, window, [this] { build_deferred_windows(); });
   }
@@ -250,8 +263,15 @@ Status QtShell::set_focusable(std::string_view label, bool focusable) {
   if (!on_main_thread()) return refused_off_main("set_focusable");
   return with_window(label, [focusable](WebWindow& window) -> Status {
     window.winId();
-    window.windowHandle()->setFlag(Qt::WindowDoesNotAcceptFocus, !focusable);
-    return ok();
+    QWindow& handle = *window.windowHandle();
+    handle.setFlag(Qt::WindowDoesNotAcceptFocus, !focusable);
+    // The keyboard taken by set_focus goes back with the focus.
+    if (!focusable && window.holds_keyboard) {
+      handle.setKeyboardGrabEnabled(false);
+      window.holds_keyboard = false;
+    }
+    if (!bypasses_manager(handle)) return ok();
+    return handle.isExposed() ? mark_as_ordinary_window(handle) : ok();
   });
 }
 
@@ -281,8 +301,31 @@ Status QtShell::unminimize(std::string_view label) {
 
 Status QtShell::set_focus(std::string_view label) {
   if (!on_main_thread()) return refused_off_main("set_focus");
+  // Another window of the program given the focus gets the keys: a window
+  // outside the window manager lets go of the keyboard it holds.
+  for (const auto& [name, other] : windows_) {
+    if (name == label || !other->holds_keyboard) continue;
+    other->windowHandle()->setKeyboardGrabEnabled(false);
+    other->holds_keyboard = false;
+  }
   return with_window(label, [](WebWindow& window) -> Status {
     window.raise();
+    QWindow* handle = window.windowHandle();
+    if (handle && bypasses_manager(*handle)) {
+      // No manager hands such a window the focus, and focus it sets itself is
+      // taken back at once: it holds the keyboard instead, until it lets the
+      // focus go (set_focusable false). Keys reach it while the compositor
+      // sends them to any window of the X server (on sway, once the window
+      // was clicked).
+      window.holds_keyboard = handle->setKeyboardGrabEnabled(true);
+      return window.holds_keyboard ? ok() : fail("the keyboard is held by another program");
+    }
+    // A window shown without activation (the island) asks for the focus
+    // only when the user acts on it: it asks as the user.
+    if (handle && window.testAttribute(Qt::WA_ShowWithoutActivating) &&
+        activate_for_user(*handle)) {
+      return ok();
+    }
     window.activateWindow();
     return ok();
   });

@@ -78,6 +78,8 @@ std::string answer(QtShell& shell, const std::string& request) {
 
 }  // namespace
 
+bool test_quiet_terminal() { return qEnvironmentVariableIsSet("ORVANE_TEST_QUIET"); }
+
 void start_test_control(QtShell& shell) {
   const QString path = qEnvironmentVariable("ORVANE_TEST_CONTROL");
   if (path.isEmpty()) return;

@@ -7,8 +7,10 @@
 
 #include "core/desktop/capabilities.h"
 #include "core/identity/identity.h"
+#include "core/system/log.h"
 #include "shell/page_bridge.h"
 #include "shell/pages_source.h"
+#include "shell/qt_text.h"
 
 namespace orvane {
 
@@ -24,6 +26,15 @@ bool AppPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool is_m
 }
 
 QWebEnginePage* AppPage::createWindow(WebWindowType) { return nullptr; }
+
+void AppPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
+                                       int line, const QString& source) {
+  const char* name = level == ErrorMessageLevel     ? "error"
+                     : level == WarningMessageLevel ? "warning"
+                                                    : "info";
+  write_log("page " + utf8(url().fileName()) + " console " + name + ": " + utf8(message) + " (" +
+            utf8(QUrl(source).fileName()) + ":" + std::to_string(line) + ")");
+}
 
 QWebEnginePage* OutsidePage::createWindow(WebWindowType) { return nullptr; }
 

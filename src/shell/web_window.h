@@ -16,7 +16,8 @@ namespace orvane {
 class PageBridge;
 
 // A page that stays on the application's own origin: navigation elsewhere
-// and new windows are refused (outside links go through "open_url").
+// and new windows are refused (outside links go through "open_url"). Its
+// console lines go to the log, not to the terminal.
 class AppPage final : public QWebEnginePage {
   Q_OBJECT
  public:
@@ -25,10 +26,13 @@ class AppPage final : public QWebEnginePage {
  protected:
   bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) override;
   QWebEnginePage* createWindow(WebWindowType type) override;
+  void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
+                                int line, const QString& source) override;
 };
 
 // A page for outside sites (the web chat): it may go anywhere, but opens no
-// window of its own.
+// window of its own. What it writes to its console is the site's business:
+// it goes nowhere.
 class OutsidePage final : public QWebEnginePage {
   Q_OBJECT
  public:
@@ -36,6 +40,8 @@ class OutsidePage final : public QWebEnginePage {
 
  protected:
   QWebEnginePage* createWindow(WebWindowType type) override;
+  void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int,
+                                const QString&) override {}
 };
 
 // One top-level window holding one webview. A close request hides a window
@@ -62,6 +68,9 @@ class WebWindow final : public QWidget {
   void navigate(const QUrl& address);
 
   bool ignores_cursor = false;
+  // A window outside the window manager holds the keyboard while it has the
+  // focus (QtShell::set_focus).
+  bool holds_keyboard = false;
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -19,6 +19,7 @@
 #include "shell/qt_text.h"
 #include "shell/window_hints.h"
 #include "shell/window_manager.h"
+#include "shell/window_manager_marks.h"
 
 // The shell's own resources live in this static library: nothing else would
 // pull them into the program.
@@ -164,6 +165,10 @@ std::unique_ptr<WebWindow> WindowFactory::configured_window(const WindowConfig& 
   window->winId();
   if (config.skip_taskbar) (void)set_skip_taskbar(*window->windowHandle());
   if (!config.shadow) (void)set_no_shadow(*window->windowHandle());
+  if (!config.shadow || !config.focus_on_create) {
+    new WindowManagerMarks(*window->windowHandle(), {.no_frame_shadow = !config.shadow,
+                                                     .no_attention = !config.focus_on_create});
+  }
   if (config.file_drops) new DragReporter(window->view(), drops);
   return window;
 }

@@ -94,7 +94,7 @@ export async function startChatSession({ env = {} } = {}) {
  * element is what the page finds there and it has stopped moving (the panel
  * grows with a spring).
  */
-async function centreOf(island, id) {
+export async function centreOf(island, id) {
   let last = null;
   return waitFor(
     async () => {
@@ -118,13 +118,14 @@ let pointer = null;
 /**
  * A real click on the element. The window lets the pointer through until the
  * island's watcher has seen it over the island, so the press waits until the
- * page has heard of the pointer at that point.
+ * page has heard of the pointer at that point. `input` runs xdotool where
+ * the user's pointer is (the session's display unless told).
  */
-async function clickOn({ session, island }, id) {
+export async function clickOn({ session, island, input = (...args) => session.x("xdotool", ...args) }, id) {
   const { x, y } = await centreOf(island, id);
   if (pointer?.x !== x || pointer?.y !== y) {
     const seen = await island.evaluate("window.__events.cursor.length");
-    await session.x("xdotool", "mousemove", String(x), String(y));
+    await input("mousemove", String(x), String(y));
     await waitFor(
       async () =>
         (await island.evaluate(`window.__events.cursor.slice(${seen}).map((p) => JSON.parse(p))`)).some(
@@ -134,7 +135,7 @@ async function clickOn({ session, island }, id) {
     );
     pointer = { x, y };
   }
-  await session.x("xdotool", "click", "1");
+  await input("click", "1");
 }
 
 const viewOn = (island, name) => island.evaluate(`document.getElementById("view-${name}")?.classList.contains("on") === true`);

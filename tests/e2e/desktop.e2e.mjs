@@ -236,19 +236,51 @@ describe("with picom", () => {
   });
 });
 
+// A shadow reaches a few pixels past the window's right and bottom edges
+// (and further past its left and top, off the screen here).
+function assertNoShadowEdge(pixel) {
+  const right = ORIGIN.x + 720;
+  for (const [x, y] of [[right + 3, 100], [960, 323], [right + 3, 323], [ORIGIN.x - 3, 100]]) {
+    const shown = pixel(x, y);
+    assert.ok(shown.every((v, i) => Math.abs(v - BELOW[i]) <= 6), `(${x}, ${y}) shows ${shown}, a shadow's edge`);
+  }
+}
+
 describe("with picom drawing shadows", () => {
   test("no shadow edge around the island window's clear parts", async () => {
     const s = await startIsland({ compositor: true, shadow: true });
     await waitForPill(s.island);
     assert.match(await s.session.x("xprop", "-id", s.islandId, "_COMPTON_SHADOW"), /= 0$/m);
-    const pixel = await rootShot(s.session, "desktop-pill-picom-shadows");
-    // A shadow reaches a few pixels past the window's right and bottom edges
-    // (and further past its left and top, off the screen here).
-    const right = ORIGIN.x + 720;
-    for (const [x, y] of [[right + 3, 100], [960, 323], [right + 3, 323], [ORIGIN.x - 3, 100]]) {
-      const shown = pixel(x, y);
-      assert.ok(shown.every((v, i) => Math.abs(v - BELOW[i]) <= 6), `(${x}, ${y}) shows ${shown}, a shadow's edge`);
-    }
+    assertNoShadowEdge(await rootShot(s.session, "desktop-pill-picom-shadows"));
+  });
+
+  test("under openbox, whose frame picom draws the shadow of: no shadow edge either", async () => {
+    const s = await startIsland({ compositor: true, shadow: true, windowManager: ["openbox", "--sm-disable"] });
+    await waitForPill(s.island);
+    const frame = /Parent window id: (0x[0-9a-f]+)/.exec(await s.session.x("xwininfo", "-tree", "-id", s.islandId))[1];
+    assert.notEqual(Number(frame), Number(/Root window id: (0x[0-9a-f]+)/.exec(
+      await s.session.x("xwininfo", "-tree", "-id", s.islandId))[1]), "openbox framed the island");
+    assert.match(await s.session.x("xprop", "-id", frame, "_COMPTON_SHADOW"), /= 0$/m);
+    assertNoShadowEdge(await rootShot(s.session, "desktop-pill-openbox-picom-shadows"));
+  });
+
+  test("an attention mark a window manager puts on the island is taken off", async () => {
+    const s = await startIsland({ compositor: false, windowManager: ["openbox", "--sm-disable"] });
+    await waitForPill(s.island);
+    const state = () => s.session.x("xprop", "-id", s.islandId, "_NET_WM_STATE");
+    assert.doesNotMatch(await state(), /DEMANDS_ATTENTION/);
+    const spy = s.session.start("stdbuf", "-oL", "xprop", "-id", s.islandId, "-spy", "_NET_WM_STATE");
+    await waitFor(() => /_NET_WM_STATE/.test(spy.output()), { what: "xprop watching" });
+    // What a manager does that refuses the island the focus (KWin), asked of openbox.
+    await s.session.x("wmctrl", "-i", "-r", s.islandId, "-b", "add,demands_attention");
+    await waitFor(() => {
+      const lines = spy.output().trim().split("\n");
+      const marked = lines.findIndex((line) => /DEMANDS_ATTENTION/.test(line));
+      return marked >= 0 && lines.slice(marked + 1).some((line) => !/DEMANDS_ATTENTION/.test(line));
+    }, { what: "the mark put on and taken off" });
+    assert.doesNotMatch(await state(), /DEMANDS_ATTENTION/);
+    assert.match(await state(), /_NET_WM_STATE_ABOVE/);
+    spy.kill("SIGTERM");
   });
 });
 

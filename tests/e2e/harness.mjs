@@ -10,6 +10,8 @@
 //   await session.x("xwininfo", "-root", "-tree"); // X tools on the session's display
 //   const shot = await session.grab("name", id);   // build/e2e-shots/name.png of what X shows; shot.at(x, y)
 //   await startSession({ weston: true });          // weston's XWayland in place of Xvfb; session.westonShot(name)
+//   await startSession({ sway: true });            // sway's XWayland; session.input("click", "1") and
+//                                                  // session.swayShot(name) on the display sway runs in
 //   const xev = session.start("xev");              // a long-running X client; xev.output() so far
 //   const problems = await island.watchProblems(); // console errors and uncaught exceptions from now on
 //   await island.evaluate(bridgeCall("call", "boot", "{}"));     // {ok, text} of one raw bridge call
@@ -25,9 +27,12 @@
 // (Node 20 has WebSocket behind that flag); ORVANE_PROGRAM names the program.
 import { spawn, execFile } from "node:child_process";
 import {
+  chownSync,
+  closeSync,
   existsSync,
   mkdirSync,
   mkdtempSync,
+  openSync,
   readdirSync,
   readFileSync,
   renameSync,
@@ -35,7 +40,7 @@ import {
   writeFileSync,
 } from "node:fs";
 import { createServer, createConnection } from "node:net";
-import { tmpdir } from "node:os";
+import { tmpdir, userInfo } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { promisify } from "node:util";
@@ -329,6 +334,7 @@ class Session {
     this.controlPath = join(root, "control.sock");
     this.processes = [];
     this.programs = [];
+    this.ownFolders = [];
     this.env = {};
   }
 
@@ -365,6 +371,86 @@ class Session {
       return existsSync(log) && /xserver listening on display :(\d+)/.exec(readFileSync(log, "utf8"))?.[1];
     }, { what: "weston's X display" });
     this.env.DISPLAY = `:${number}`;
+  }
+
+  /**
+   * Sway with XWayland, in place of Xvfb. Sway runs in a virtual display of
+   * its own through its X11 back end, so that the pointer and keyboard of
+   * that display are sway's input devices: xdotool there (input()) is what a
+   * user does, and the display shows what sway draws (swayShot()). Sway
+   * refuses to run as root: then it runs as an unprivileged user of its own,
+   * made when missing, which lets this user onto its XWayland display.
+   */
+  async startSway() {
+    await this.startDisplay();
+    this.inputDisplay = this.env.DISPLAY;
+    const user = process.getuid() === 0 ? await compositorUser() : null;
+    // A folder that user can reach (the session's own is this user's alone).
+    const folder = mkdtempSync(join(tmpdir(), "orvane-sway-"));
+    this.ownFolders.push(folder);
+    const runtime = join(folder, "run");
+    mkdirSync(runtime, { mode: 0o700 });
+    this.swayRuntime = runtime;
+    const names = join(runtime, "displays");
+    const config = join(folder, "config");
+    writeFileSync(
+      config,
+      `output X11-1 resolution 1920x1080 position 0 0\nxwayland force\n` +
+        `exec sh -c 'echo "$DISPLAY $WAYLAND_DISPLAY" > ${names}'\n`,
+    );
+    const log = join(folder, "sway.log");
+    const env = {
+      PATH: process.env.PATH,
+      XDG_RUNTIME_DIR: runtime,
+      DISPLAY: this.inputDisplay,
+      WLR_BACKENDS: "x11",
+      WLR_RENDERER: "pixman",
+      WLR_X11_OUTPUTS: "1",
+    };
+    let command = ["sway", "-c", config];
+    if (user) {
+      for (const path of [folder, runtime]) chownSync(path, user.uid, user.gid);
+      await run("xhost", [`+si:localuser:${user.name}`], { env: this.environment() });
+      const assignments = Object.entries(env).map(([name, value]) => `${name}=${value}`);
+      command = ["runuser", "-u", user.name, "--", "env", ...assignments, ...command];
+    }
+    const output = openSync(log, "w");
+    const sway = spawn(command[0], command.slice(1), { env, stdio: ["ignore", output, output], detached: true });
+    closeSync(output);
+    this.processes.push(sway);
+    const [display, wayland] = await waitFor(() => {
+      if (sway.exitCode !== null) throw new Error(`sway ended: ${readFileSync(log, "utf8")}`);
+      return existsSync(names) && readFileSync(names, "utf8").trim().split(" ").length === 2
+        ? readFileSync(names, "utf8").trim().split(" ")
+        : null;
+    }, { what: "sway's X display" });
+    this.env.DISPLAY = display;
+    this.env.WAYLAND_DISPLAY = join(runtime, wayland);
+    if (user) {
+      await run("runuser", ["-u", user.name, "--", "env", `DISPLAY=${display}`, "xhost",
+        `+si:localuser:${userInfo().username}`]);
+    }
+  }
+
+  /** swaymsg on the running sway; gives its output. */
+  async swaymsg(...args) {
+    const socket = readdirSync(this.swayRuntime).find((name) => name.startsWith("sway-ipc."));
+    const { stdout } = await run("swaymsg", ["-s", join(this.swayRuntime, socket), ...args]);
+    return stdout;
+  }
+
+  /** xdotool on the display sway takes its input from: what a user does. */
+  async input(...args) {
+    const { stdout } = await run("xdotool", args, { env: this.environment({ DISPLAY: this.inputDisplay }) });
+    return stdout;
+  }
+
+  /** What sway shows, saved and read as grab() does. */
+  async swayShot(name) {
+    mkdirSync(SHOTS, { recursive: true });
+    const file = join(SHOTS, `${name}.png`);
+    await run("import", ["-window", "root", file], { env: this.environment({ DISPLAY: this.inputDisplay }) });
+    return pixelsOf(file, "sway's output");
   }
 
   async startBus(secrets) {
@@ -526,24 +612,39 @@ class Session {
       } catch {}
     }
     for (const child of this.processes.reverse()) await stopGroup(child);
+    for (const folder of this.ownFolders) rmSync(folder, { recursive: true, force: true });
     rmSync(this.root, { recursive: true, force: true });
   }
 }
 
+// The unprivileged user a compositor that refuses root runs as: made once,
+// without a home or a login shell.
+async function compositorUser() {
+  const name = "orvane-compositor";
+  const id = async (flag) => Number((await run("id", [flag, name])).stdout.trim());
+  try {
+    return { name, uid: await id("-u"), gid: await id("-g") };
+  } catch {
+    await run("useradd", ["--system", "--no-create-home", "--shell", "/usr/sbin/nologin", name]).catch(() => {});
+    return { name, uid: await id("-u"), gid: await id("-g") };
+  }
+}
+
 /**
- * A fresh display (Xvfb, or with { weston: true } weston's XWayland), D-Bus
+ * A fresh display (Xvfb, or with { weston: true } weston's XWayland, with
+ * { sway: true } sway's), D-Bus
  * session, keyring and set of data folders. With secrets "stalled" the Secret
  * Service is a stand-in that never answers; with "none" there is no session
  * bus at all.
  */
-export async function startSession({ weston = false, secrets = "keyring" } = {}) {
+export async function startSession({ weston = false, sway = false, secrets = "keyring" } = {}) {
   const root = mkdtempSync(join(tmpdir(), "orvane-e2e-"));
   const session = new Session(root);
   for (const folder of ["roaming", "local", "home", "tmp", "run", "config", "data", "cache"]) {
     mkdirSync(join(root, folder), { recursive: true, mode: 0o700 });
   }
   try {
-    await (weston ? session.startWeston() : session.startDisplay());
+    await (weston ? session.startWeston() : sway ? session.startSway() : session.startDisplay());
     await session.startBus(secrets);
   } catch (error) {
     await session.close();

@@ -6,6 +6,7 @@ import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, test } from "node:test";
 
+import { centreOf } from "./chat-session.mjs";
 import { recordCommands, startSession, waitFor } from "./harness.mjs";
 
 // The island window on the 1920 x 1080 output, and the pill inside it.
@@ -83,4 +84,33 @@ test("the island is at the top centre and above a normal window mapped after it"
   for (const [x, y] of [[left - 15, 16], [left + PILL.width + 15, 16]]) {
     assert.ok(!dark(shot.at(x, y)), `(${x}, ${y}) beside the pill shows ${shot.at(x, y)}`);
   }
+});
+
+// Weston hands the keyboard to no window that bypasses its manager: the
+// island holds X's keyboard itself, which keys reach only while a window on
+// XWayland has weston's focus (README); without weston's focus it must not
+// fold as the focus it asked for is taken back.
+test("the chat view asks for the keyboard and stays open", async () => {
+  const island = await session.programs[0].page("/index.html");
+  await island.evaluate(recordCommands(["set_collapsed", "focus_window"]));
+  const viewOn = (name) => island.evaluate(`document.getElementById("view-${name}")?.classList.contains("on") === true`);
+  // Weston's XWayland takes no made-up X input: the clicks go to the page.
+  const click = async (id) => {
+    const { x, y } = await centreOf(island, id);
+    for (const type of ["mousePressed", "mouseReleased"]) {
+      await island.send("Input.dispatchMouseEvent", { type, x: x - ORIGIN.x, y: y - ORIGIN.y, button: "left", clickCount: 1 });
+    }
+  };
+  await click("island");
+  await waitFor(async () => (await island.evaluate(
+    `document.getElementById("island").getBoundingClientRect().height`)) > 100, { what: "the panel" });
+  await click("tab-ask");
+  await waitFor(() => viewOn("prompt"), { what: "the chat view" });
+  await waitFor(async () => (await island.evaluate("window.__commands")).some(([c, a]) => c === "focus_window" && a.focused),
+    { what: "the keyboard asked for" });
+  await island.evaluate("new Promise((resolve) => setTimeout(resolve, 1000))");
+  await session.westonShot("wayland-weston-chat");
+  assert.ok(await viewOn("prompt"), "the chat view stays");
+  const sent = await island.evaluate("window.__commands");
+  assert.deepEqual(sent.filter(([c, a]) => c === "set_collapsed" || (c === "focus_window" && !a.focused)), []);
 });

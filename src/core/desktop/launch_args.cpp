@@ -9,6 +9,7 @@ namespace {
 
 constexpr std::string_view TRAY_OPTION = "--tray";
 constexpr std::string_view TRAY_OPTION_JOINED = "--tray=";
+constexpr std::string_view HAND_OVER_OPTION = "--hand-over";
 // More than any item's name, few enough that the error stays one short line.
 constexpr std::size_t SHOWN_ID_CHARACTERS = 32;
 
@@ -24,6 +25,10 @@ std::expected<LaunchRequest, std::string> parse_launch_args(const std::vector<st
     // `--tray <id>`, or `--tray=<id>` in one argument.
     std::string_view id;
     const std::string_view arg = args[i];
+    if (arg == HAND_OVER_OPTION) {
+      request.hand_over_only = true;
+      continue;
+    }
     if (arg == TRAY_OPTION) {
       if (i + 1 == args.size()) {
         return std::unexpected(
@@ -45,7 +50,16 @@ std::expected<LaunchRequest, std::string> parse_launch_args(const std::vector<st
   return request;
 }
 
-bool ends_when_alone(const LaunchRequest& request) { return request.tray_item == "quit"; }
+bool ends_when_alone(const LaunchRequest& request) {
+  return request.hand_over_only || request.tray_item == "quit";
+}
+
+int exit_code_when_alone(const LaunchRequest& request) { return request.hand_over_only ? 1 : 0; }
+
+std::optional<std::string> hand_over_notice(const LaunchRequest& request) {
+  if (request.tray_item) return std::nullopt;
+  return "Orvane is already running: this start handed over to it.";
+}
 
 bool wants_xwayland(const std::optional<std::string>& wayland_display,
                     const std::optional<std::string>& qt_platform) {

@@ -20,6 +20,9 @@ struct LaunchRequest {
   // `--tray <id>` or `--tray=<id>`: a click of that tray item in the running
   // instance.
   std::optional<std::string> tray_item;
+  // `--hand-over`: only hand over to a running instance, and end when none
+  // runs (scripts/run.sh asks so before it makes a display).
+  bool hand_over_only = false;
   bool operator==(const LaunchRequest&) const = default;
 };
 
@@ -29,8 +32,16 @@ struct LaunchRequest {
 std::expected<LaunchRequest, std::string> parse_launch_args(const std::vector<std::string>& args);
 
 // A start that finds no running instance: a quit ends it at once, with
-// nothing to quit; any other request starts the program and then acts.
+// nothing to quit, and so does `--hand-over`; any other request starts the
+// program and then acts.
 bool ends_when_alone(const LaunchRequest& request);
+// The exit code of such a start: 1 for `--hand-over` (nothing took it over),
+// else 0.
+int exit_code_when_alone(const LaunchRequest& request);
+
+// The one line a start that handed over prints: a plain start (a terminal's)
+// says so; a tray item's start (the menu entry's) prints nothing.
+std::optional<std::string> hand_over_notice(const LaunchRequest& request);
 
 // The island needs X11 (input shapes, the pointer, XDND): a Wayland session
 // runs it on XWayland, unless a Qt platform is chosen by name.

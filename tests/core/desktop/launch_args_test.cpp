@@ -80,8 +80,38 @@ TEST(LaunchArgs, TrayItemsAndErrors) {
       ASSERT_TRUE(parsed) << parsed.error();
       EXPECT_EQ(parsed->tray_item, c.item);
       EXPECT_EQ(ends_when_alone(*parsed), c.item == "quit");
+      EXPECT_FALSE(parsed->hand_over_only);
     }
   }
+}
+
+TEST(LaunchArgs, HandOverOnlyEndsAloneWithOneAndAPlainStartSaysItHandedOver) {
+  const struct {
+    std::vector<std::string> args;
+    bool hand_over_only;
+    bool ends_alone;
+    int alone_code;
+    bool notice;
+  } cases[] = {
+      {{}, false, false, 0, true},
+      {{"--hand-over"}, true, true, 1, true},
+      {{"--hand-over", "--tray", "open"}, true, true, 1, false},
+      {{"--tray", "quit"}, false, true, 0, false},
+      {{"--tray", "pause"}, false, false, 0, false},
+      {{"--hand-over=yes"}, false, false, 0, true},
+  };
+  for (const auto& c : cases) {
+    const auto parsed = parse_launch_args(c.args);
+    ASSERT_TRUE(parsed);
+    SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
+    EXPECT_EQ(parsed->hand_over_only, c.hand_over_only);
+    EXPECT_EQ(ends_when_alone(*parsed), c.ends_alone);
+    if (c.ends_alone) {
+      EXPECT_EQ(exit_code_when_alone(*parsed), c.alone_code);
+    }
+    EXPECT_EQ(hand_over_notice(*parsed).has_value(), c.notice);
+  }
+  EXPECT_EQ(hand_over_notice({}), "Orvane is already running: this start handed over to it.");
 }
 
 TEST(LaunchArgs, XWaylandOnlyOnWaylandWithoutAChosenPlatform) {

@@ -6,8 +6,11 @@
 namespace orvane {
 
 ModuleHttpClientFactory::ModuleHttpClientFactory(std::vector<std::filesystem::path> folders,
+                                                 std::string identity,
                                                  std::optional<std::filesystem::path> trusted_roots)
-    : folders_(std::move(folders)), trusted_roots_(std::move(trusted_roots)) {}
+    : folders_(std::move(folders)),
+      identity_(std::move(identity)),
+      trusted_roots_(std::move(trusted_roots)) {}
 
 std::expected<std::unique_ptr<HttpClient>, std::string> ModuleHttpClientFactory::make_client(
     const HttpClientOptions& options) {
@@ -17,7 +20,7 @@ std::expected<std::unique_ptr<HttpClient>, std::string> ModuleHttpClientFactory:
 }
 
 void ModuleHttpClientFactory::load() {
-  const auto entry = load_module_entry(folders_, HTTP_MODULE_FILE, HTTP_MODULE_ENTRY);
+  const auto entry = load_module_entry(folders_, HTTP_MODULE_FILE, identity_, HTTP_MODULE_ENTRY);
   if (entry) {
     const auto make = reinterpret_cast<HttpModuleEntry>(*entry);
     factory_.reset(make(trusted_roots_ ? trusted_roots_->c_str() : nullptr));

@@ -12,11 +12,12 @@
 namespace orvane {
 
 // The HTTP client of the module (platform/curl/http_module.h), loaded from the
-// first of the folders that holds it when the first client is made, so that
-// loading it never holds the start. Any thread.
+// first of the folders that holds a copy of this build (module_loader.h) when
+// the first client is made, so that loading it never holds the start; a module
+// that was refused makes every client fail with the refusal's text. Any thread.
 class ModuleHttpClientFactory final : public HttpClientFactory {
  public:
-  ModuleHttpClientFactory(std::vector<std::filesystem::path> folders,
+  ModuleHttpClientFactory(std::vector<std::filesystem::path> folders, std::string identity,
                           std::optional<std::filesystem::path> trusted_roots);
 
   std::expected<std::unique_ptr<HttpClient>, std::string> make_client(
@@ -26,6 +27,7 @@ class ModuleHttpClientFactory final : public HttpClientFactory {
   void load();
 
   std::vector<std::filesystem::path> folders_;
+  std::string identity_;
   std::optional<std::filesystem::path> trusted_roots_;
   std::once_flag loaded_;
   // Set once under loaded_, read only after it.

@@ -142,6 +142,12 @@ int run(const std::vector<std::string>& args) {
     return setup_app(shell, autostart, start, hooks);
   };
 
+  // The HTTP client's module is loaded soon after the start, so that an
+  // upgrade of the files later never reaches the running program; off the
+  // main thread, once the island's first showing waits for nothing.
+  config.island_on_screen = [&platform] {
+    if (platform.start_loading_http) platform.start_loading_http();
+  };
   config.before_shut_down = [&watcher] { watcher = std::jthread(); };
 
   // The application context, built on a thread of its own with an 8 MiB stack

@@ -31,6 +31,9 @@ struct Platform {
   // libcurl's, portable; the Windows cross build has no libcurl and leaves it
   // unset (it builds no program).
   std::unique_ptr<HttpClientFactory> http;
+  // Starts loading what `http` needs on a thread of its own, so that no later
+  // request reads it from the disk; empty where there is nothing to load.
+  std::function<void()> start_loading_http;
   // Where the program's modules are looked for, in order: beside the program,
   // its install's library folder, the folder the build was set to install
   // them in.

@@ -1,6 +1,8 @@
 #include "platform/linux/module_http_client.h"
 
 #include <filesystem>
+#include <future>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +33,26 @@ TEST(ModuleHttpClientFactory, LoadsTheModuleAtTheFirstClientAndSpeaksHttps) {
   }
 }
 
+TEST(ModuleHttpClientFactory, ClientsAskedForWhileTheModuleLoadsWaitForIt) {
+  LoopbackServer server(LoopbackServer::Mode::Https, [](const ReceivedRequest&) {
+    return ServerReply{200, {}, "waited"};
+  });
+  ModuleHttpClientFactory factory({HTTP_MODULE_DIR}, std::string(build_identity()),
+                                  LoopbackServer::certificate_file());
+  factory.start_loading();
+  std::vector<std::future<std::string>> answers;
+  for (int i = 0; i < 4; ++i) {
+    answers.push_back(std::async(std::launch::async, [&factory, &server] {
+      auto client = factory.make_client({});
+      if (!client) return client.error();
+      const auto answer = (*client)->send({"GET", server.base_url() + "/", {}, ""});
+      return answer ? answer->body : answer.error();
+    }));
+  }
+  factory.start_loading();
+  for (auto& answer : answers) EXPECT_EQ(answer.get(), "waited");
+}
+
 TEST(ModuleHttpClientFactory, AMissingOrRefusedModuleFailsEveryClientWithTheRefusal) {
   TempDir dir;
   const std::filesystem::path another = FIXTURES / "another-build";
@@ -46,6 +68,7 @@ TEST(ModuleHttpClientFactory, AMissingOrRefusedModuleFailsEveryClientWithTheRefu
   };
   for (const auto& refused : cases) {
     ModuleHttpClientFactory factory({refused.folder}, std::string(build_identity()), std::nullopt);
+    factory.start_loading();
     for (int round = 0; round < 2; ++round) {
       const auto client = factory.make_client({});
       ASSERT_FALSE(client);

@@ -18,9 +18,11 @@
 #include "core/identity/identity.h"
 #include "core/island/watcher.h"
 #include "core/system/async_runtime.h"
+#include "core/system/log.h"
 #include "core/system/trace.h"
 #include "integrations/last_seen.h"
 #include "integrations/poll_tasks.h"
+#include "platform/linux/module_identity.h"
 #include "platform/platform.h"
 #include "shell/desktop_shell.h"
 #include "update/latest_release.h"
@@ -33,7 +35,10 @@ namespace {
 constexpr int FATAL_EXIT = 101;
 constexpr int USAGE_EXIT = 2;
 
+// The message goes to the log too: a start from the menu or at log-on has no
+// terminal.
 [[noreturn]] void fatal(const std::string& message) {
+  write_log_str(message);
   std::fprintf(stderr, "%s\n", message.c_str());
   std::fflush(stderr);
   std::_Exit(FATAL_EXIT);
@@ -52,7 +57,7 @@ int run(const std::vector<std::string>& args) {
   // The system's adapters, kept until the process ends.
   const TestAddresses addresses = test_addresses();
   const Platform platform = make_platform([](std::string_view name) { return find_on_path(name); },
-                                          addresses.trusted_roots);
+                                          build_identity(), addresses.trusted_roots);
   CredentialStore& credentials = *platform.credentials;
   Autostart& autostart = *platform.autostart;
   Launcher& launcher = *platform.launcher;
@@ -137,6 +142,12 @@ int run(const std::vector<std::string>& args) {
     return setup_app(shell, autostart, start, hooks);
   };
 
+  // The HTTP client's module is loaded soon after the start, so that an
+  // upgrade of the files later never reaches the running program; off the
+  // main thread, once the island's first showing waits for nothing.
+  config.island_on_screen = [&platform] {
+    if (platform.start_loading_http) platform.start_loading_http();
+  };
   config.before_shut_down = [&watcher] { watcher = std::jthread(); };
 
   // The application context, built on a thread of its own with an 8 MiB stack

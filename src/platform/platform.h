@@ -31,17 +31,23 @@ struct Platform {
   // libcurl's, portable; the Windows cross build has no libcurl and leaves it
   // unset (it builds no program).
   std::unique_ptr<HttpClientFactory> http;
+  // Starts loading what `http` needs on a thread of its own, so that no later
+  // request reads it from the disk; empty where there is nothing to load.
+  std::function<void()> start_loading_http;
   // Where the program's modules are looked for, in order: beside the program,
-  // then its installed library folder.
+  // its install's library folder, the folder the build was set to install
+  // them in.
   std::vector<std::filesystem::path> module_folders;
 };
 
 // Builds the adapters of the system the program was built for (one source per
 // system: platform_linux.cpp, platform_windows.cpp). `find_program` is how
 // the launcher finds the system's link handler where it needs one;
-// `trusted_roots`, given by test builds only, a PEM file whose certificates
-// the HTTP client trusts in place of the system's. Main thread.
-Platform make_platform(ProgramFinder find_program,
+// `module_identity` the build identity a module must carry to be loaded,
+// where the system loads modules; `trusted_roots`, given by test builds only,
+// a PEM file whose certificates the HTTP client trusts in place of the
+// system's. Main thread.
+Platform make_platform(ProgramFinder find_program, std::string_view module_identity = {},
                        std::optional<std::filesystem::path> trusted_roots = std::nullopt);
 
 // Runs the work on a new thread with a stack of the given size and waits for

@@ -62,6 +62,7 @@ std::expected<int, std::string> run_desktop_shell(ShellConfig config) {
   instance.on_second_start([&](const std::optional<std::string>& tray_item) {
     if (config.on_second_instance) config.on_second_instance(shell, tray_item);
   });
+  shell.on_island_on_screen(std::move(config.island_on_screen));
   if (auto island = shell.create_configured_window(config.context.island); !island) {
     return std::unexpected(run_fatal_text("island window: " + island.error()));
   }

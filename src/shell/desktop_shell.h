@@ -20,6 +20,9 @@ struct ShellConfig {
   CommandHandler commands;
   // Runs once, after the island window exists; an error stops the program.
   std::function<Status(Shell&)> setup;
+  // Runs once on the main thread when the island is first on the screen (3 s
+  // after it was shown at the latest).
+  std::function<void()> island_on_screen;
   // This start's claim to be the running instance, made before the shell was
   // loaded; the shell listens for later starts on it.
   std::optional<InstanceClaim> instance;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include <QApplication>
 #include <QImage>
@@ -86,8 +87,13 @@ WebWindow* QtShell::find(std::string_view label) const {
   return found == windows_.end() ? nullptr : found->second.get();
 }
 
+void QtShell::on_island_on_screen(std::function<void()> callback) {
+  on_island_on_screen_ = std::move(callback);
+}
+
 void QtShell::build_deferred_windows() {
   island_on_screen_ = true;
+  if (auto callback = std::exchange(on_island_on_screen_, nullptr)) callback();
   // In the order they were asked for.
   auto specs = std::move(deferred_);
   deferred_.clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -38,6 +39,10 @@ class QtShell final : public Shell {
   QtShell(const QtShell&) = delete;
   QtShell& operator=(const QtShell&) = delete;
 
+  // Runs the callback once when the island is first on the screen: the
+  // moment the deferred windows are built (below). Main thread, before the
+  // island window is created.
+  void on_island_on_screen(std::function<void()> callback);
   // The window the configuration describes. Main thread.
   Status create_configured_window(const WindowConfig& config);
   // Drops what is still queued for the main thread and closes the windows
@@ -107,6 +112,7 @@ class QtShell final : public Shell {
   std::map<std::string, std::unique_ptr<WebWindow>, std::less<>> windows_;
   std::vector<WindowSpec> deferred_;
   bool island_on_screen_ = false;
+  std::function<void()> on_island_on_screen_;
   std::map<std::string, std::unique_ptr<Tray>, std::less<>> trays_;
 };
 

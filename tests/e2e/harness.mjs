@@ -19,7 +19,8 @@
 //   await island.evaluate(recordCommands(["set_collapsed"]));    // window.__commands: [name, args] sent
 //   await island.screenshot("island-pill");        // build/e2e-shots/island-pill.png
 //   app.log();                                     // the program's orvane.log
-//   await session.runToExit({ args: ["--tray", "quit"] }); // {code, output} of a start that ends by itself
+//   await session.runToExit({ args: ["--tray", "quit"] }); // {code, signal, output, stderr} of a start that ends by itself
+//   await session.launch({ program: "/prefix/bin/orvane" }); // another program than ORVANE_PROGRAM (also runToExit)
 //   await app.control("menu");                     // the test-build control socket (tray menu)
 //   await session.close();                         // stops everything and removes the folders
 //
@@ -518,10 +519,9 @@ class Session {
     };
   }
 
-  /** Starts the program; resolves once its debugging endpoint answers. */
-  async launch({ env = {}, args = [] } = {}) {
+  /** Starts the program (ORVANE_PROGRAM unless told); resolves once its debugging endpoint answers. */
+  async launch({ env = {}, args = [], program = process.env.ORVANE_PROGRAM } = {}) {
     const port = await freePort();
-    const program = process.env.ORVANE_PROGRAM;
     if (!program) throw new Error("ORVANE_PROGRAM is not set");
     const child = spawn(program, args, {
       env: this.environment({ QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`, ...env }),
@@ -540,9 +540,12 @@ class Session {
     return running;
   }
 
-  /** Starts the program and waits for it to end by itself; gives its exit code and output. */
-  async runToExit({ timeout = 30000, env = {}, args = [] } = {}) {
-    const child = spawn(process.env.ORVANE_PROGRAM, args, {
+  /**
+   * Starts the program (ORVANE_PROGRAM unless told) and waits for it to end by
+   * itself; gives its exit code (null after a signal), the signal and its output.
+   */
+  async runToExit({ timeout = 30000, env = {}, args = [], program = process.env.ORVANE_PROGRAM } = {}) {
+    const child = spawn(program, args, {
       env: this.environment({ QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${await freePort()}`, ...env }),
       stdio: ["ignore", "pipe", "pipe"],
       detached: true,
@@ -557,7 +560,7 @@ class Session {
     const timer = setTimeout(() => stopGroup(child), timeout);
     const code = await exited(child);
     clearTimeout(timer);
-    return { code, output, stderr };
+    return { code, signal: child.signalCode, output, stderr };
   }
 
   /** Starts a long-running X client on the session's display; stopped with the session. */

@@ -74,7 +74,8 @@ test("a second start hands over without the display, and the trace's phases come
     for (const late of ["island exposed", "island page loaded"]) {
       assert.ok(names.indexOf(late) > names.indexOf("setup hook"), `${late} after the setup hook: ${names.join(", ")}`);
     }
-    const ms = first.map((t) => t.ms);
+    // The main thread's phases; the HTTP client loads on a thread of its own.
+    const ms = first.filter((t) => t.phase !== "http client loaded").map((t) => t.ms);
     assert.deepEqual(ms, [...ms].sort((a, b) => a - b), "the times grow");
     assert.ok(ms[0] > 0, "counted from the process's start");
     // A virtual display offers no direct rendering: the drawing path is known

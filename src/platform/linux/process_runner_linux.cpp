@@ -17,6 +17,7 @@
 #include "core/system/trace.h"
 #include "platform/linux/process_tree_linux.h"
 #include "platform/linux/spawn.h"
+#include "platform/linux/unique_fd.h"
 
 namespace orvane {
 namespace {
@@ -41,30 +42,6 @@ std::unexpected<ChildFailure> failure(ChildFault fault) {
   }
   return failure(fault, errno);
 }
-
-class UniqueFd {
- public:
-  UniqueFd() = default;
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
-  UniqueFd& operator=(UniqueFd&& other) noexcept {
-    reset(other.release());
-    return *this;
-  }
-  ~UniqueFd() { reset(); }
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  int release() { return std::exchange(fd_, -1); }
-  void reset(int fd = -1) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-
- private:
-  int fd_ = -1;
-};
 
 struct Pipe {
   UniqueFd read;

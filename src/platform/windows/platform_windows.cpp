@@ -27,7 +27,7 @@ std::wstring own_executable() {
 
 }  // namespace
 
-Platform make_platform(ProgramFinder, std::optional<std::filesystem::path>) {
+Platform make_platform(ProgramFinder, std::string_view, std::optional<std::filesystem::path>) {
   Platform platform;
   platform.credentials = std::make_unique<CredentialManagerStore>();
   platform.autostart = std::make_unique<RegistryAutostart>(own_executable());

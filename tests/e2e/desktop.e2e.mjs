@@ -271,12 +271,15 @@ describe("with picom drawing shadows", () => {
     assert.doesNotMatch(await state(), /DEMANDS_ATTENTION/);
     const spy = s.session.start("stdbuf", "-oL", "xprop", "-id", s.islandId, "-spy", "_NET_WM_STATE");
     await waitFor(() => /_NET_WM_STATE/.test(spy.output()), { what: "xprop watching" });
+    const seen = () => spy.output().trim().split("\n");
+    const before = seen().length;
     // What a manager does that refuses the island the focus (KWin), asked of openbox.
     await s.session.x("wmctrl", "-i", "-r", s.islandId, "-b", "add,demands_attention");
+    // xprop reads the property when it hears of a change: where the mark is
+    // taken off before it reads, both changes show without it.
     await waitFor(() => {
-      const lines = spy.output().trim().split("\n");
-      const marked = lines.findIndex((line) => /DEMANDS_ATTENTION/.test(line));
-      return marked >= 0 && lines.slice(marked + 1).some((line) => !/DEMANDS_ATTENTION/.test(line));
+      const lines = seen();
+      return lines.length >= before + 2 && !/DEMANDS_ATTENTION/.test(lines.at(-1));
     }, { what: "the mark put on and taken off" });
     assert.doesNotMatch(await state(), /DEMANDS_ATTENTION/);
     assert.match(await state(), /_NET_WM_STATE_ABOVE/);

@@ -62,7 +62,7 @@ Installation& installation() {
     Args args = {"install", "--prefix", (result->root.path() / "prefix").string(), "--no-audit",
                  "--no-fund"};
     args.insert(args.end(), PACKAGES.begin(), PACKAGES.end());
-    LinuxProcessRunner runner;
+    LinuxProcessRunner runner{TreeSettings{ORVANE_TEST_REAPER}};
     const auto ran = runner.run({*npm, args, result->root.path(), {}}, std::nullopt, 420s);
     if (!ran) {
       result->skip_reason = "npm install did not finish: " + ran.error().reason;
@@ -98,7 +98,7 @@ class ShortRunner final : public ProcessRunner {
   std::expected<ChildExit, ChildFailure> last = std::unexpected(ChildFailure{});
 
  private:
-  LinuxProcessRunner inner_;
+  LinuxProcessRunner inner_{TreeSettings{ORVANE_TEST_REAPER}};
 };
 
 // The options a help text offers: the "-x" and "--name" words that start its
@@ -179,7 +179,7 @@ class RealAgents : public ::testing::Test {
       help_args.push_back(arg);
     }
     help_args.push_back("--help");
-    LinuxProcessRunner runner;
+    LinuxProcessRunner runner{TreeSettings{ORVANE_TEST_REAPER}};
     const auto ran = runner.run({program, help_args, chat, {}}, std::nullopt, 60s);
     if (!ran) return {};
     return ran->out + ran->err;

@@ -26,7 +26,7 @@ const fs::path FAKE_AGENT = fs::path(ORVANE_TEST_FIXTURES) / "fake_agent.sh";
 struct FakeAgents {
   testing::TempDir root;
   testing::ScopedEnv env;
-  LinuxProcessRunner runner;
+  LinuxProcessRunner runner{TreeSettings{ORVANE_TEST_REAPER}};
   fs::path bin = root.path() / "bin";
   fs::path record = root.path() / "record";
   fs::path chat = root.path() / "chat";

@@ -108,5 +108,29 @@ TEST(XdgOpenLauncher, TheOpenerInheritsNoOtherDescriptor) {
   EXPECT_EQ(numbers, (std::set<std::string>{"0", "1", "2"})) << testing::read_file(record);
 }
 
+// Neither the opener nor a console starts with a signal ignored that the
+// program does not ignore, the C library's own two (32 and 33) included.
+TEST(XdgOpenLauncher, OpenerAndConsoleStartWithNoSignalIgnored) {
+  testing::TempDir dir;
+  const auto opener_record = dir.path() / "opener", console_record = dir.path() / "console";
+  const auto reporter = [](const std::filesystem::path& record) {
+    return "grep '^SigIgn' /proc/self/status > '" + record.string() + ".tmp' && mv '" +
+           record.string() + ".tmp' '" + record.string() + "'";
+  };
+  const auto opener = dir.path() / "xdg-open";
+  testing::write_file(opener, "#!/bin/sh\n" + reporter(opener_record) + "\n");
+  std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+  XdgOpenLauncher launcher([&](std::string_view) { return std::optional(opener); });
+  launcher.open_link("https://x.example/");
+  ASSERT_TRUE(launcher.open_console({"/bin/sh", {"-c", reporter(console_record)}, dir.path()}));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (const auto& record : {opener_record, console_record}) {
+    while (!std::filesystem::exists(record) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(testing::read_file(record), "SigIgn:\t0000000000000000\n") << record;
+  }
+}
+
 }  // namespace
 }  // namespace orvane

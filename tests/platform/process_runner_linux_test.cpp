@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "agents/cli_runner.h"
+#include "platform/linux/spawn.h"
 #include "support/temp_env.h"
 
 namespace orvane {
@@ -25,37 +26,55 @@ using testing::TempDir;
 
 const fs::path FIXTURES = ORVANE_TEST_FIXTURES;
 
+const fs::path REAPER = ORVANE_TEST_REAPER;
+
 // The runs' log lines land in a folder of the tests' own.
 class LogFolder : public ::testing::Environment {
  public:
-  void SetUp() override { ::setenv("XDG_DATA_HOME", folder_.path().c_str(), 1); }
+  void SetUp() override { ::setenv("LOCALAPPDATA", folder_.path().c_str(), 1); }
+  fs::path log() const { return folder_.path() / "Orvane" / "orvane.log"; }
 
  private:
   TempDir folder_;
 };
-[[maybe_unused]] ::testing::Environment* const LOG_FOLDER =
-    ::testing::AddGlobalTestEnvironment(new LogFolder);
+LogFolder* const LOG_FOLDER =
+    static_cast<LogFolder*>(::testing::AddGlobalTestEnvironment(new LogFolder));
 
 ChildCommand fixture(const std::string& script, std::vector<std::string> args = {}) {
   return ChildCommand{FIXTURES / script, std::move(args), {}, {}};
 }
 
+TreeSettings trees(TreeMethod method = TreeMethod::Automatic, fs::path reaper = REAPER) {
+  return TreeSettings{std::move(reaper), method};
+}
+
 std::expected<CliOutput, std::string> run(const ChildCommand& command,
                                           std::optional<std::string> input,
                                           std::chrono::seconds timeout = 20s,
-                                          TreeMethod tree = TreeMethod::Automatic) {
-  LinuxProcessRunner runner(CHILD_OUTPUT_LIMIT, tree);
+                                          const TreeSettings& tree = trees()) {
+  LinuxProcessRunner runner(tree);
   return run_cli(runner, command, timeout, "Test", input);
+}
+
+// The fields of /proc/<pid>/stat after the name: state first; none once the
+// process is gone.
+std::optional<std::vector<std::string>> stat_fields(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  if (!std::getline(stat, text)) return std::nullopt;
+  const std::size_t end = text.rfind(')');
+  if (end == std::string::npos) return std::nullopt;
+  std::istringstream rest(text.substr(end + 1));
+  std::vector<std::string> fields;
+  for (std::string field; rest >> field;) fields.push_back(field);
+  if (fields.size() < 3) return std::nullopt;
+  return fields;
 }
 
 // Gone, or left only as a zombie that nothing runs in any more.
 bool process_gone(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text;
-  if (!std::getline(stat, text)) return true;
-  const std::size_t end = text.rfind(')');
-  return end != std::string::npos && end + 2 < text.size() &&
-         (text[end + 2] == 'Z' || text[end + 2] == 'X');
+  const auto fields = stat_fields(pid);
+  return !fields || (*fields)[0] == "Z" || (*fields)[0] == "X";
 }
 
 bool gone_within(pid_t pid, std::chrono::seconds limit) {
@@ -67,14 +86,39 @@ bool gone_within(pid_t pid, std::chrono::seconds limit) {
   return true;
 }
 
+pid_t parent_of(pid_t pid) {
+  const auto fields = stat_fields(pid);
+  return fields ? std::stoi((*fields)[1]) : 0;
+}
+
 // Ended, and left unreaped as a child of the test.
 bool zombie_of_ours(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text;
-  if (!std::getline(stat, text)) return false;
-  const std::size_t end = text.rfind(')');
-  if (end == std::string::npos || end + 2 >= text.size() || text[end + 2] != 'Z') return false;
-  return std::stoi(text.substr(end + 4)) == ::getpid();
+  const auto fields = stat_fields(pid);
+  return fields && (*fields)[0] == "Z" && std::stoi((*fields)[1]) == ::getpid();
+}
+
+// Every process that is an ended, unreaped child of the test.
+std::vector<pid_t> our_zombies() {
+  std::vector<pid_t> zombies;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (zombie_of_ours(std::stoi(name))) zombies.push_back(std::stoi(name));
+  }
+  return zombies;
+}
+
+// The processes still running whose environment holds the entry.
+std::vector<pid_t> running_with(const std::string& entry) {
+  std::vector<pid_t> found;
+  for (const auto& item : fs::directory_iterator("/proc")) {
+    const std::string name = item.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string environment = testing::read_file(item.path() / "environ");
+    if (environment.find(entry + '\0') == std::string::npos) continue;
+    if (!process_gone(std::stoi(name))) found.push_back(std::stoi(name));
+  }
+  return found;
 }
 
 pid_t read_pid(const fs::path& file) {
@@ -84,12 +128,12 @@ pid_t read_pid(const fs::path& file) {
   return pid;
 }
 
-pid_t parent_of(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.starts_with("PPid:")) return std::stoi(line.substr(5));
+pid_t wait_for_pid(const fs::path& file) {
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (read_pid(file) <= 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(10ms);
   }
-  return 0;
+  return read_pid(file);
 }
 
 // The largest the test's memory has been, in bytes.
@@ -101,8 +145,10 @@ std::size_t peak_memory() {
   return 0;
 }
 
+std::string log_text() { return testing::read_file(LOG_FOLDER->log()); }
+
 // Each way a run keeps its child's processes together: a cgroup where the
-// machine lets the program make one, and the way without.
+// machine lets the program make one, and the reaper.
 class EveryTree : public ::testing::TestWithParam<TreeMethod> {
  protected:
   void SetUp() override {
@@ -110,20 +156,25 @@ class EveryTree : public ::testing::TestWithParam<TreeMethod> {
       GTEST_SKIP() << "no writable cgroup v2 here";
     }
   }
+  std::expected<CliOutput, std::string> run_here(const ChildCommand& command,
+                                                 std::optional<std::string> input,
+                                                 std::chrono::seconds timeout = 20s) {
+    return run(command, std::move(input), timeout, trees(GetParam()));
+  }
 };
 INSTANTIATE_TEST_SUITE_P(Trees, EveryTree,
-                         ::testing::Values(TreeMethod::Automatic, TreeMethod::Subreaper),
+                         ::testing::Values(TreeMethod::Automatic, TreeMethod::Reaper),
                          [](const auto& info) {
-                           return info.param == TreeMethod::Automatic ? "Cgroup" : "Subreaper";
+                           return info.param == TreeMethod::Automatic ? "Cgroup" : "Reaper";
                          });
 
 TEST_P(EveryTree, ATimeOutEndsWhatLeftTheSessionAndWhatWasOrphaned) {
   TempDir folder;
   const fs::path in_session = folder.path() / "session", orphan = folder.path() / "orphan",
                  cgroup = folder.path() / "cgroup";
-  const auto got =
-      run(fixture("leaves_its_session.sh", {in_session.string(), orphan.string(), cgroup.string()}),
-          std::nullopt, 2s, GetParam());
+  const auto got = run_here(
+      fixture("leaves_its_session.sh", {in_session.string(), orphan.string(), cgroup.string()}),
+      std::nullopt, 2s);
   ASSERT_FALSE(got);
   EXPECT_EQ(got.error(), "Test 응답이 2초 넘게 걸려서 중단했어요. 다시 시도해 주세요.");
   // The way it went: in a leaf of its own, or in the program's cgroup.
@@ -133,17 +184,14 @@ TEST_P(EveryTree, ATimeOutEndsWhatLeftTheSessionAndWhatWasOrphaned) {
     const pid_t pid = read_pid(file);
     ASSERT_GT(pid, 0) << file;
     EXPECT_TRUE(gone_within(pid, 5s)) << file;
-    // An orphan that came to the program was reaped, not left a zombie.
-    EXPECT_FALSE(fs::exists("/proc/" + std::to_string(pid)) &&
-                 ::waitpid(pid, nullptr, WNOHANG) == 0)
-        << file;
+    EXPECT_FALSE(zombie_of_ours(pid)) << file;
   }
 }
 
 // The child starts as a program of its own, however the program's thread
-// stands: every signal at its default and none blocked, and it leads its
-// process group.
-TEST_P(EveryTree, TheChildStartsWithDefaultSignalsInAGroupOfItsOwn) {
+// stands: every signal at its default (the C library's own included) and
+// none blocked, in a process group of the run's own.
+TEST_P(EveryTree, TheChildStartsWithDefaultSignalsInAGroupOfTheRunsOwn) {
   struct sigaction ignored {
   }, old_action{};
   ignored.sa_handler = SIG_IGN;
@@ -152,10 +200,10 @@ TEST_P(EveryTree, TheChildStartsWithDefaultSignalsInAGroupOfItsOwn) {
   sigemptyset(&blocked);
   sigaddset(&blocked, SIGUSR2);
   ::pthread_sigmask(SIG_BLOCK, &blocked, &old_mask);
-  LinuxProcessRunner runner(CHILD_OUTPUT_LIMIT, GetParam());
+  LinuxProcessRunner runner(trees(GetParam()));
   const auto got = runner.run({"/bin/sh",
                                {"-c",
-                                "cut -d' ' -f1,5 /proc/$$/stat; "
+                                "cut -d' ' -f5 /proc/$$/stat; "
                                 "exec grep -E '^Sig(Blk|Ign)' /proc/self/status"},
                                {},
                                {}},
@@ -164,30 +212,27 @@ TEST_P(EveryTree, TheChildStartsWithDefaultSignalsInAGroupOfItsOwn) {
   ::sigaction(SIGUSR1, &old_action, nullptr);
   ASSERT_TRUE(got);
   std::istringstream lines(got->out);
-  std::string pid, group;
-  lines >> pid >> group;
-  EXPECT_EQ(pid, group) << got->out;
+  pid_t group = 0;
+  lines >> group;
+  EXPECT_GT(group, 0) << got->out;
+  EXPECT_NE(group, ::getpgrp()) << got->out;
   // The signal sets as the kernel shows them: hexadecimal, bit n-1 for signal n.
   std::map<std::string, unsigned long long> sets;
   for (std::string name, value; lines >> name >> value;)
     sets[name] = std::stoull(value, nullptr, 16);
+  EXPECT_EQ(sets.size(), 2U) << got->out;
   EXPECT_EQ(sets["SigBlk:"], 0U) << got->out;
-  EXPECT_EQ(sets["SigIgn:"] >> (SIGUSR1 - 1) & 1, 0U) << got->out;
+  EXPECT_EQ(sets["SigIgn:"], 0U) << got->out;
 }
 
-// Orphans of a run that end before it does come to the program (once it
-// adopts orphans, as it does after any run without a cgroup) and are reaped
-// with the run: none is left a zombie, run after run.
+// Orphans of a run that end before it does are reaped with the run: none is
+// left a zombie of the program, run after run.
 TEST_P(EveryTree, OrphansThatEndBeforeTheRunAreReapedWithIt) {
-  { const auto adopts_orphans = make_process_tree(TreeMethod::Subreaper); }
   TempDir folder;
   const fs::path pids = folder.path() / "pids";
-  std::vector<std::string> args{pids.string()};
-  // Without a cgroup, one in a session of its own that ended unseen cannot be
-  // told from what another part of the program left.
-  if (GetParam() == TreeMethod::Automatic) args.push_back("session");
   for (int round = 0; round < 3; ++round) {
-    const auto got = run(fixture("leaves_ended_orphans.sh", args), std::nullopt, 20s, GetParam());
+    const auto got =
+        run_here(fixture("leaves_ended_orphans.sh", {pids.string(), "session"}), std::nullopt);
     ASSERT_TRUE(got) << got.error();
     EXPECT_EQ(got->stdout_text, "answered\n");
   }
@@ -197,7 +242,22 @@ TEST_P(EveryTree, OrphansThatEndBeforeTheRunAreReapedWithIt) {
     EXPECT_FALSE(zombie_of_ours(pid)) << pid;
     EXPECT_TRUE(process_gone(pid)) << pid;
   }
-  EXPECT_EQ(count, static_cast<int>(3 * (args.size() + 1)));
+  EXPECT_EQ(count, 9);
+  EXPECT_EQ(our_zombies(), std::vector<pid_t>{});
+}
+
+// A child that answers and exits ends the run, and what it left running
+// (here holding the output open) goes with it.
+TEST_P(EveryTree, WhatTheChildLeavesRunningEndsWithIt) {
+  TempDir folder;
+  const fs::path grandchild = folder.path() / "grandchild";
+  const auto began = std::chrono::steady_clock::now();
+  const auto got =
+      run_here(fixture("exits_leaving_grandchild.sh", {grandchild.string()}), std::nullopt, 20s);
+  ASSERT_TRUE(got) << got.error();
+  EXPECT_EQ(got->stdout_text, "answer\n");
+  EXPECT_LT(std::chrono::steady_clock::now() - began, 15s) << "the run waited for the grandchild";
+  EXPECT_TRUE(gone_within(read_pid(grandchild), 5s));
 }
 
 TEST_P(EveryTree, AFloodOfOutputEndsTheRunAtTheLimitWithItsTree) {
@@ -206,8 +266,8 @@ TEST_P(EveryTree, AFloodOfOutputEndsTheRunAtTheLimitWithItsTree) {
     const fs::path sleeper = folder.path() / "sleeper";
     const std::size_t peak_before = peak_memory();
     const auto started = std::chrono::steady_clock::now();
-    const auto got = run(fixture("prints_without_end.sh", {sleeper.string(), stream}), std::nullopt,
-                         120s, GetParam());
+    const auto got =
+        run_here(fixture("prints_without_end.sh", {sleeper.string(), stream}), std::nullopt, 120s);
     ASSERT_FALSE(got) << stream;
     EXPECT_EQ(got.error(), "Test 응답이 32MB를 넘어서 중단했어요. 다시 시도해 주세요.");
     EXPECT_LT(std::chrono::steady_clock::now() - started, 60s) << "ended at the limit";
@@ -219,8 +279,225 @@ TEST_P(EveryTree, AFloodOfOutputEndsTheRunAtTheLimitWithItsTree) {
   }
 }
 
+// Children that fork, leave their session and double-fork, whose processes
+// end at once or would outlive them: after 30 runs in a row and 10 at once
+// nothing of any run runs, and the program holds no zombie. Meanwhile
+// another part of the program starts a child of its own (a login console)
+// and waits for it itself: its exit stays its own, and an orphan it leaves
+// does not come to the program.
+TEST_P(EveryTree, RunAfterRunAndSideBySideNothingIsLeft) {
+  TempDir folder;
+  const std::string mark = "ORVANE_TEST_RUN=" + std::to_string(::getpid()) + "-" +
+                           std::to_string(static_cast<int>(GetParam()));
+  testing::ScopedEnv env;
+  env.set("ORVANE_TEST_RUN", mark.substr(mark.find('=') + 1));
+  const fs::path stray = folder.path() / "stray";
+  const std::string console =
+      "sleep 1; (setsid sleep 300 & echo $! > '" + stray.string() + "'); sleep 2; exit 5";
+  const char* argv[] = {"/bin/sh", "-c", console.c_str(), nullptr};
+  pid_t other = 0;
+  ASSERT_EQ(::posix_spawn(&other, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ),
+            0);
+
+  for (int round = 0; round < 30; ++round) {
+    const auto got = run_here(fixture("leaves_every_kind.sh"), std::nullopt);
+    ASSERT_TRUE(got) << got.error();
+    EXPECT_EQ(got->stdout_text, "answered\n");
+  }
+  std::vector<std::thread> side_by_side;
+  std::vector<std::string> answers(10);
+  for (int i = 0; i < 10; ++i) {
+    side_by_side.emplace_back([&, i] {
+      const auto got = run_here(fixture("leaves_every_kind.sh"), std::nullopt);
+      answers[i] = got ? got->stdout_text : got.error();
+    });
+  }
+  for (auto& thread : side_by_side) thread.join();
+  for (const std::string& answer : answers) EXPECT_EQ(answer, "answered\n");
+
+  const pid_t stray_pid = wait_for_pid(stray);
+  ASSERT_GT(stray_pid, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(other, &status, 0), other) << "the console's exit was taken";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 5);
+  EXPECT_FALSE(process_gone(stray_pid)) << "a process of no run was ended";
+  EXPECT_NE(parent_of(stray_pid), ::getpid()) << "the console's orphan came to the program";
+  ::kill(stray_pid, SIGKILL);
+
+  std::vector<pid_t> left = running_with(mark);
+  std::erase(left, stray_pid);
+  EXPECT_EQ(left, std::vector<pid_t>{}) << "processes of the runs still run";
+  EXPECT_EQ(our_zombies(), std::vector<pid_t>{});
+}
+
+// Programs that cannot start give the start text with the system's reason,
+// through the reaper too.
+TEST_P(EveryTree, ProgramsThatCannotStartGiveTheStartTextWithTheReason) {
+  TempDir folder;
+  const fs::path no_run_bit = folder.path() / "no-run-bit";
+  testing::write_file(no_run_bit, "#!/bin/sh\necho hi\n");
+  const fs::path no_interpreter = folder.path() / "no-interpreter";
+  testing::write_file(no_interpreter, "#!/nonexistent/interpreter\n");
+  fs::permissions(no_interpreter, fs::perms::owner_all);
+  // An ELF header for another machine (AArch64).
+  const fs::path foreign = folder.path() / "foreign-elf";
+  std::string header(64, '\0');
+  header.replace(0, 7,
+                 "\x7f"
+                 "ELF\x02\x01\x01");
+  header[16] = 2;                        // an executable
+  header[18] = static_cast<char>(0xB7);  // AArch64
+  header[20] = 1;                        // version
+  testing::write_file(foreign, header);
+  fs::permissions(foreign, fs::perms::owner_all);
+  const std::vector<std::pair<fs::path, std::string>> cases = {
+      {"/nonexistent/orvane-agent", "No such file or directory"},
+      {no_run_bit, "Permission denied"},
+      {folder.path(), "Permission denied"},
+      {no_interpreter, "No such file or directory"},
+      {foreign, "Exec format error"},
+  };
+  for (const auto& [program, reason] : cases) {
+    const auto got = run_here({program, {}, {}, {}}, std::string("x"));
+    ASSERT_FALSE(got) << program;
+    EXPECT_EQ(got.error(), "Test를 실행하지 못했어요: " + reason) << program;
+  }
+  EXPECT_EQ(our_zombies(), std::vector<pid_t>{});
+}
+
+TEST_P(EveryTree, InvalidBytesAndExitCodes) {
+  const auto bytes = run_here(fixture("invalid_byte.sh"), std::nullopt);
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(bytes->stdout_text,
+            "abc\uFFFD"
+            "def");
+
+  const auto failed = run_here(fixture("fails_with_text.sh"), std::nullopt);
+  ASSERT_TRUE(failed) << "a non-zero exit is output, not an error";
+  EXPECT_FALSE(failed->success);
+  EXPECT_EQ(failed->stdout_text, "half an answer\n");
+  EXPECT_EQ(failed->stderr_text, "it went wrong\n");
+
+  LinuxProcessRunner runner(trees(GetParam()));
+  const auto signalled =
+      runner.run({"/bin/sh", {"-c", "kill -TERM $$"}, {}, {}}, std::nullopt, 20s);
+  ASSERT_TRUE(signalled);
+  EXPECT_EQ(signalled->exit_code, 128 + SIGTERM);
+  const auto code = runner.run({"/bin/sh", {"-c", "exit 42"}, {}, {}}, std::nullopt, 20s);
+  ASSERT_TRUE(code);
+  EXPECT_EQ(code->exit_code, 42);
+}
+
+// The reaper itself may be missing, fail, or never answer: the child then
+// starts without it, leading its group (which a time-out still ends), and
+// the log says why.
+TEST(Reaper, WhereItCannotStartTheChildRunsWithoutIt) {
+  TempDir folder;
+  const fs::path not_runnable = folder.path() / "not-runnable";
+  testing::write_file(not_runnable, "#!/bin/sh\n");
+  const fs::path silent = folder.path() / "silent";
+  testing::write_file(silent, "#!/bin/sh\nexec sleep 30\n");
+  fs::permissions(silent, fs::perms::owner_all);
+  const std::vector<std::pair<fs::path, std::string>> cases = {
+      {folder.path() / "missing", "No such file or directory"},
+      {not_runnable, "Permission denied"},
+      {"/bin/true", "it ended before it answered"},
+      {silent, "it did not answer"},
+  };
+  for (const auto& [reaper, reason] : cases) {
+    const auto answered = run(fixture("echo_input.sh"), std::string("hello\n"), 20s,
+                              trees(TreeMethod::Reaper, reaper));
+    ASSERT_TRUE(answered) << reaper << ": " << answered.error();
+    EXPECT_EQ(answered->stdout_text, "hello\n") << reaper;
+    EXPECT_NE(log_text().find("process trees: the run's reaper could not start ("),
+              std::string::npos);
+    EXPECT_NE(log_text().find(reason + "): what leaves the child's process group"),
+              std::string::npos)
+        << reaper;
+  }
+  TempDir pids;
+  const fs::path grandchild = pids.path() / "grandchild", child = pids.path() / "child";
+  const auto timed_out =
+      run(fixture("starts_grandchild.sh", {grandchild.string(), child.string()}), std::nullopt, 1s,
+          trees(TreeMethod::Reaper, folder.path() / "missing"));
+  ASSERT_FALSE(timed_out);
+  EXPECT_TRUE(gone_within(read_pid(child), 5s));
+  EXPECT_TRUE(gone_within(read_pid(grandchild), 5s));
+  EXPECT_EQ(our_zombies(), std::vector<pid_t>{});
+}
+
+// A reaper killed in the middle of a run ends the run at once: what was left
+// in its group goes too.
+TEST(Reaper, KilledInTheMiddleOfARun) {
+  TempDir folder;
+  const fs::path grandchild = folder.path() / "grandchild", child = folder.path() / "child";
+  std::expected<CliOutput, std::string> got = std::unexpected(std::string("not run"));
+  const auto began = std::chrono::steady_clock::now();
+  std::thread running([&] {
+    got = run(fixture("starts_grandchild.sh", {grandchild.string(), child.string()}), std::nullopt,
+              60s, trees(TreeMethod::Reaper));
+  });
+  const pid_t child_pid = wait_for_pid(child);
+  ASSERT_GT(child_pid, 0);
+  const pid_t reaper = parent_of(child_pid);
+  ASSERT_NE(reaper, ::getpid());
+  ::kill(reaper, SIGKILL);
+  running.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - began, 30s) << "the run waited out its time-out";
+  ASSERT_TRUE(got) << got.error();
+  EXPECT_FALSE(got->success);
+  EXPECT_TRUE(gone_within(child_pid, 5s));
+  EXPECT_TRUE(gone_within(read_pid(grandchild), 5s));
+  EXPECT_EQ(our_zombies(), std::vector<pid_t>{});
+}
+
+// A reaper that stops answering cannot hold a run past its time-out for
+// more than the wait for it: its group is ended.
+TEST(Reaper, ThatStopsAnsweringIsEndedWithItsGroup) {
+  TempDir folder;
+  const fs::path grandchild = folder.path() / "grandchild", child = folder.path() / "child";
+  std::expected<CliOutput, std::string> got = std::unexpected(std::string("not run"));
+  std::chrono::steady_clock::time_point stopped;
+  std::thread running([&] {
+    got = run(fixture("starts_grandchild.sh", {grandchild.string(), child.string()}), std::nullopt,
+              3s, trees(TreeMethod::Reaper));
+  });
+  const pid_t child_pid = wait_for_pid(child);
+  ASSERT_GT(child_pid, 0);
+  ::kill(parent_of(child_pid), SIGSTOP);
+  stopped = std::chrono::steady_clock::now();
+  running.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - stopped, 3s + END_WAIT + 5s);
+  ASSERT_FALSE(got);
+  EXPECT_EQ(got.error(), "Test 응답이 3초 넘게 걸려서 중단했어요. 다시 시도해 주세요.");
+  EXPECT_TRUE(gone_within(child_pid, 5s));
+  EXPECT_TRUE(gone_within(read_pid(grandchild), 5s));
+  EXPECT_NE(log_text().find("process trees: a run's reaper did not end its processes in time"),
+            std::string::npos);
+  EXPECT_EQ(our_zombies(), std::vector<pid_t>{});
+}
+
+// A child the system will not let into its cgroup (here a folder that is no
+// cgroup) still runs, outside it, and its starter hears why.
+TEST(ChildProcess, AChildThatCannotJoinItsCgroupRunsOutsideIt) {
+  TempDir folder;
+  const int not_a_cgroup = ::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(not_a_cgroup, 0);
+  const fs::path ran = folder.path() / "ran";
+  ChildSetup setup;
+  setup.cgroup = not_a_cgroup;
+  const auto child = spawn_child("/bin/sh", {"-c", "echo yes > '" + ran.string() + "'"}, {}, setup);
+  ::close(not_a_cgroup);
+  ASSERT_TRUE(child) << child.error();
+  EXPECT_EQ(child->outside_cgroup, ENOENT);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child->pid, &status, 0), child->pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(testing::read_file(ran), "yes\n");
+}
+
 TEST(ChildProcess, OutputUpToTheLimitIsKeptWhole) {
-  LinuxProcessRunner runner(1000);
+  LinuxProcessRunner runner(trees(), 1000);
   const auto exact =
       runner.run({"/bin/sh", {"-c", "head -c 1000 /dev/zero"}, {}, {}}, std::nullopt, 20s);
   ASSERT_TRUE(exact);
@@ -236,47 +513,13 @@ TEST(ChildProcess, OutputUpToTheLimitIsKeptWhole) {
   EXPECT_EQ(writing.error().fault, ChildFault::OutputLimit);
 }
 
-// Without a cgroup the program adopts its children's orphans; it must still
-// leave alone, and never reap, what is not a run's.
-TEST(ChildProcess, TheWayWithoutACgroupEndsAndReapsOnlyTheRunsOwn) {
-  TempDir folder;
-  // Another part of the program started this child and waits for it itself,
-  // and an orphan of another of its children came to the program.
-  const fs::path stray = folder.path() / "stray";
-  // (Its orphan is made once the run has begun, and so the subreaper is on.)
-  const std::string script =
-      "sleep 0.5; (setsid sleep 300 & echo $! > '" + stray.string() + "'); sleep 2; exit 5";
-  const char* argv[] = {"/bin/sh", "-c", script.c_str(), nullptr};
-  pid_t other = 0;
-  ASSERT_EQ(::posix_spawn(&other, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ),
-            0);
-
-  const fs::path in_session = folder.path() / "session", orphan = folder.path() / "orphan",
-                 cgroup = folder.path() / "cgroup";
-  const auto got =
-      run(fixture("leaves_its_session.sh", {in_session.string(), orphan.string(), cgroup.string()}),
-          std::nullopt, 1s, TreeMethod::Subreaper);
-  ASSERT_FALSE(got);
-  EXPECT_TRUE(gone_within(read_pid(orphan), 5s));
-
-  int status = 0;
-  ASSERT_EQ(::waitpid(other, &status, 0), other) << "the other child's exit was not taken";
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 5);
-  const pid_t stray_pid = read_pid(stray);
-  ASSERT_GT(stray_pid, 0);
-  EXPECT_FALSE(process_gone(stray_pid)) << "a process of no run was ended";
-  EXPECT_EQ(parent_of(stray_pid), ::getpid()) << "the orphan came to the program";
-  ::kill(stray_pid, SIGKILL);
-  ::waitpid(stray_pid, nullptr, 0);
-}
-
 // Every child starts with the three standard streams alone, whatever the
 // program holds open without close-on-exec.
 TEST(ChildProcess, TheChildInheritsNoOtherDescriptor) {
   const int held = ::open("/dev/null", O_RDONLY);
   int ends[2];
   ASSERT_EQ(::pipe(ends), 0);
-  LinuxProcessRunner runner;
+  LinuxProcessRunner runner(trees());
   const auto got = runner.run(fixture("lists_descriptors.sh"), std::nullopt, 20s);
   ::close(held);
   ::close(ends[0]);
@@ -317,20 +560,6 @@ TEST(ChildProcess, StandardInputIsAPipeForAnyTextAndTheNullDeviceForNone) {
             "pipe:line:hello\n");
 }
 
-TEST(ChildProcess, InvalidBytesAndExitCodes) {
-  const auto bytes = run(fixture("invalid_byte.sh"), std::nullopt);
-  ASSERT_TRUE(bytes);
-  EXPECT_EQ(bytes->stdout_text,
-            "abc\uFFFD"
-            "def");
-
-  const auto failed = run(fixture("fails_with_text.sh"), std::nullopt);
-  ASSERT_TRUE(failed) << "a non-zero exit is output, not an error";
-  EXPECT_FALSE(failed->success);
-  EXPECT_EQ(failed->stdout_text, "half an answer\n");
-  EXPECT_EQ(failed->stderr_text, "it went wrong\n");
-}
-
 TEST(ChildProcess, WorkingFolderAndRemovedVariables) {
   TempDir folder;
   testing::ScopedEnv env;
@@ -342,12 +571,6 @@ TEST(ChildProcess, WorkingFolderAndRemovedVariables) {
   const auto got = run(command, std::nullopt);
   ASSERT_TRUE(got) << got.error();
   EXPECT_EQ(got->stdout_text, fs::canonical(folder.path()).string() + "\nkept\nunset\n");
-}
-
-TEST(ChildProcess, MissingProgramGivesTheStartTextWithTheReason) {
-  const auto got = run({"/nonexistent/orvane-agent", {}, {}, {}}, std::string("x"));
-  ASSERT_FALSE(got);
-  EXPECT_EQ(got.error(), "Test를 실행하지 못했어요: No such file or directory");
 }
 
 TEST(ChildProcess, ChildThatEndsWithoutReadingALongInput) {
@@ -369,18 +592,6 @@ TEST(ChildProcess, TimeOutEndsTheChildAndItsGrandchild) {
   ASSERT_GT(child_pid, 0);
   ASSERT_GT(grandchild_pid, 0);
   EXPECT_TRUE(gone_within(child_pid, 5s));
-  EXPECT_TRUE(gone_within(grandchild_pid, 5s));
-}
-
-TEST(ChildProcess, ATimeOutEndsAGrandchildThatOutlivedTheChild) {
-  TempDir folder;
-  const fs::path grandchild = folder.path() / "grandchild";
-  const auto got =
-      run(fixture("exits_leaving_grandchild.sh", {grandchild.string()}), std::nullopt, 1s);
-  ASSERT_FALSE(got);
-  EXPECT_EQ(got.error(), "Test 응답이 1초 넘게 걸려서 중단했어요. 다시 시도해 주세요.");
-  const pid_t grandchild_pid = read_pid(grandchild);
-  ASSERT_GT(grandchild_pid, 0);
   EXPECT_TRUE(gone_within(grandchild_pid, 5s));
 }
 

@@ -21,7 +21,7 @@ int spawn_detached(const std::filesystem::path& program, const std::vector<std::
   const auto child = spawn_child(program, args, environment_snapshot(), setup);
   if (!child) return child.error();
   // Never waited for by the caller: a thread of its own reaps it.
-  std::thread([pid = *child] {
+  std::thread([pid = child->pid] {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }

@@ -1,5 +1,5 @@
 // The Linux adapters: the Secret Service, an XDG autostart entry, xdg-open,
-// process groups and libcurl (as a module loaded once the island is shown).
+// process trees and libcurl (as a module loaded once the island is shown).
 #include <filesystem>
 #include <optional>
 
@@ -33,9 +33,10 @@ Platform make_platform(ProgramFinder find_program, std::string_view module_ident
   platform.autostart =
       std::make_unique<XdgAutostart>(executable.value_or(std::filesystem::path(EXECUTABLE_NAME)));
   platform.launcher = std::make_unique<XdgOpenLauncher>(std::move(find_program));
-  platform.processes = std::make_unique<LinuxProcessRunner>();
   platform.module_folders =
       module_search_folders(executable, MODULE_FOLDER_FROM_PROGRAM, MODULE_FOLDER);
+  platform.processes =
+      std::make_unique<LinuxProcessRunner>(TreeSettings{find_reaper(platform.module_folders)});
   auto http = std::make_unique<ModuleHttpClientFactory>(
       platform.module_folders, std::string(module_identity), std::move(trusted_roots));
   platform.start_loading_http = [factory = http.get()] { factory->start_loading(); };

@@ -86,14 +86,13 @@ class SigpipeBlock {
 
 // The started child. Its exit is seen without reaping it, so that its id
 // (and its group's) stays its own while anything of the run may still be
-// alive; unless the run ended well, the destructor ends its whole tree (a
-// grandchild holding the output after the child's own exit, or one in a
-// session of its own, included) and only then reaps it.
+// alive. Once it has exited, what it left running is ended (a grandchild
+// holding the output, one in a session of its own); the destructor ends the
+// whole tree of a run that did not end well, and only then reaps it.
 class Child {
  public:
   Child(pid_t pid, ProcessTree& tree) : pid_(pid), tree_(tree) {
     exit_fd_.reset(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
-    tree_.started(pid);
   }
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
@@ -118,10 +117,17 @@ class Child {
     return true;
   }
 
-  // The run ended well: reaps the exited child and leaves the rest alone.
+  // Ends what the child left running, once.
+  void end_what_is_left() {
+    if (tree_ended_) return;
+    tree_ended_ = true;
+    tree_.end();
+  }
+
+  // The run ended well: reaps the exited child.
   void release() {
     if (reaped_ || !exited_) return;
-    tree_.release();
+    end_what_is_left();
     reap();
   }
 
@@ -129,7 +135,7 @@ class Child {
   // is reaped: nothing unrelated can be hit.
   void kill_tree() {
     if (reaped_) return;
-    tree_.end();
+    end_what_is_left();
     ::kill(-pid_, SIGKILL);
     reap();
     if (!exited_) exit_code_ = 128 + SIGKILL;
@@ -149,20 +155,17 @@ class Child {
   UniqueFd exit_fd_;
   bool exited_ = false;
   bool reaped_ = false;
+  bool tree_ended_ = false;
   int exit_code_ = -1;
 };
 
-// The child's environment: the snapshot of ours without the removed names,
-// and with the tree's mark when it has one.
-std::vector<std::string> child_environment(const std::vector<std::string>& removed,
-                                           const std::string& mark) {
+// The child's environment: the snapshot of ours without the removed names.
+std::vector<std::string> child_environment(const std::vector<std::string>& removed) {
   std::vector<std::string> entries = environment_snapshot();
   std::erase_if(entries, [&](const std::string& entry) {
     const std::string_view name = std::string_view(entry).substr(0, entry.find('='));
-    return std::ranges::find(removed, name) != removed.end() ||
-           (!mark.empty() && name == std::string_view(mark).substr(0, mark.find('=')));
+    return std::ranges::find(removed, name) != removed.end();
   });
-  if (!mark.empty()) entries.push_back(mark);
   return entries;
 }
 
@@ -248,19 +251,17 @@ std::expected<ChildExit, ChildFailure> LinuxProcessRunner::run(
   if (!err_pipe) return failure(ChildFault::Start, err_pipe.error());
 
   // A group of its own, every signal at its default and none blocked; in
-  // the run's cgroup from its first instruction where there is one.
-  const std::unique_ptr<ProcessTree> tree = make_process_tree(tree_method_);
+  // the run's tree from its first instruction.
+  const std::unique_ptr<ProcessTree> tree = make_process_tree(trees_);
   trace_point("child tree ready");
   ChildSetup setup;
   setup.input = in_pipe ? ChildStream::descriptor(in_pipe->read.get()) : ChildStream::null_device();
   setup.output = ChildStream::descriptor(out_pipe->write.get());
   setup.error = ChildStream::descriptor(err_pipe->write.get());
   setup.working_dir = command.working_dir;
-  setup.leads = ChildLeads::Group;
   setup.default_signals = true;
-  setup.cgroup = tree->leaf_fd();
-  const auto pid = spawn_child(command.program, command.args,
-                               child_environment(command.env_remove, tree->mark()), setup);
+  const auto pid =
+      tree->start(command.program, command.args, child_environment(command.env_remove), setup);
   if (!pid) return failure(ChildFault::Start, pid.error());
   trace_point("child started");
   Child child(*pid, *tree);
@@ -328,7 +329,9 @@ std::expected<ChildExit, ChildFailure> LinuxProcessRunner::run(
     if (const auto fault = drain_both(out, fds[0].revents, err, fds[1].revents)) {
       return failure(*fault);
     }
-    if (!child.exited() && (fds[2].revents != 0 || !exit_pollable)) child.check_exit();
+    if (!child.exited() && (fds[2].revents != 0 || !exit_pollable) && child.check_exit()) {
+      child.end_what_is_left();
+    }
   }
   trace_point("child exited");
   child.release();

@@ -1,11 +1,15 @@
 #include "platform/linux/process_tree_cgroup_linux.h"
 
+#include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -16,7 +20,6 @@
 
 #include "core/system/log.h"
 #include "core/system/small_file.h"
-#include "platform/linux/process_tree_orphans_linux.h"
 
 namespace orvane {
 namespace {
@@ -24,6 +27,19 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+
+// Far above what these files hold: the mount table of a machine with many
+// thousands of mounts is a few MiB, and a leaf's process list no larger.
+constexpr std::uintmax_t PROC_FILE_LIMIT = std::uintmax_t{64} << 20;
+
+std::optional<pid_t> to_pid(std::string_view text) {
+  pid_t pid = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), pid);
+  if (error != std::errc() || end != text.data() + text.size() || pid <= 0) return std::nullopt;
+  return pid;
+}
+
+std::atomic<unsigned> trees_made{0};
 
 bool write_text(const fs::path& path, std::string_view text) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
@@ -35,7 +51,7 @@ bool write_text(const fs::path& path, std::string_view text) {
 
 std::vector<pid_t> read_pids(const fs::path& procs) {
   std::vector<pid_t> pids;
-  std::istringstream lines(read_small_file(procs, MAX_PROC_FILE_BYTES).value_or(""));
+  std::istringstream lines(read_small_file(procs, PROC_FILE_LIMIT).value_or(""));
   for (std::string line; std::getline(lines, line);) {
     if (auto pid = to_pid(line)) pids.push_back(*pid);
   }
@@ -49,8 +65,7 @@ struct Hierarchy {
 };
 
 std::optional<Hierarchy> cgroup2_mount() {
-  std::istringstream lines(
-      read_small_file("/proc/self/mountinfo", MAX_PROC_FILE_BYTES).value_or(""));
+  std::istringstream lines(read_small_file("/proc/self/mountinfo", PROC_FILE_LIMIT).value_or(""));
   for (std::string line; std::getline(lines, line);) {
     // id parent dev root mount-point options [optional...] - type source options
     const std::size_t separator = line.find(" - ");
@@ -73,7 +88,7 @@ std::optional<Hierarchy> cgroup2_mount() {
 std::optional<fs::path> own_cgroup() {
   const auto mount = cgroup2_mount();
   if (!mount) return std::nullopt;
-  std::istringstream lines(read_small_file("/proc/self/cgroup", MAX_PROC_FILE_BYTES).value_or(""));
+  std::istringstream lines(read_small_file("/proc/self/cgroup", PROC_FILE_LIMIT).value_or(""));
   for (std::string line; std::getline(lines, line);) {
     if (!line.starts_with("0::/")) continue;
     std::string path = line.substr(3);
@@ -89,12 +104,11 @@ std::optional<fs::path> own_cgroup() {
 }
 
 std::string tree_name() {
-  return "orvane-run-" + std::to_string(::getpid()) + "-" + std::to_string(next_tree_number());
+  return "orvane-run-" + std::to_string(::getpid()) + "-" + std::to_string(++trees_made);
 }
 
 bool populated(const fs::path& leaf) {
-  const std::string events =
-      read_small_file(leaf / "cgroup.events", MAX_PROC_FILE_BYTES).value_or("");
+  const std::string events = read_small_file(leaf / "cgroup.events", PROC_FILE_LIMIT).value_or("");
   return events.find("populated 0") == std::string::npos;
 }
 
@@ -119,16 +133,6 @@ void end_cgroup(const fs::path& leaf) {
   wait_until_empty(leaf);
 }
 
-// What is left in the leaf moves to the program's own cgroup.
-void empty_into_parent(const fs::path& leaf) {
-  const fs::path parent_procs = leaf.parent_path() / "cgroup.procs";
-  for (int round = 0; round < 100; ++round) {
-    const std::vector<pid_t> members = read_pids(leaf / "cgroup.procs");
-    if (members.empty()) return;
-    for (const pid_t pid : members) write_text(parent_procs, std::to_string(pid));
-  }
-}
-
 void remove_leaf(const fs::path& leaf) {
   // A member that has just exited may keep the leaf busy for a moment.
   for (int attempt = 0; attempt < 50; ++attempt) {
@@ -136,17 +140,6 @@ void remove_leaf(const fs::path& leaf) {
     if (errno != EBUSY) return;
     std::this_thread::sleep_for(2ms);
   }
-}
-
-// Whether the process is in the cgroup of that name (a zombie still shows it).
-bool in_cgroup_named(pid_t pid, std::string_view name) {
-  std::istringstream lines(
-      read_small_file("/proc/" + std::to_string(pid) + "/cgroup", MAX_PROC_FILE_BYTES)
-          .value_or(""));
-  for (std::string line; std::getline(lines, line);) {
-    if (line.starts_with("0::")) return line.ends_with("/" + std::string(name));
-  }
-  return false;
 }
 
 }  // namespace
@@ -178,29 +171,33 @@ std::unique_ptr<CgroupTree> CgroupTree::make() {
 }
 
 CgroupTree::~CgroupTree() {
-  const std::string leaf_name = leaf_.filename().string();
-  reap_left_zombies(child_, [&](const ProcessEntry& zombie, const ProcessTable&) {
-    return in_cgroup_named(zombie.pid, leaf_name);
-  });
   ::close(leaf_fd_);
   remove_leaf(leaf_);
 }
 
-void CgroupTree::end() {
-  if (child_ <= 0) return;
-  const Clock::time_point deadline = Clock::now() + END_WAIT;
-  // What dies in the leaf comes to the program when it is the subreaper.
-  const std::vector<pid_t> members = read_pids(leaf_ / "cgroup.procs");
-  watch_orphans(members, child_);
-  end_cgroup(leaf_);
-  reap_until_gone(members, deadline);
+std::expected<pid_t, int> CgroupTree::start(const std::filesystem::path& program,
+                                            const std::vector<std::string>& args,
+                                            std::vector<std::string> environment,
+                                            ChildSetup setup) {
+  setup.leads = ChildLeads::Group;
+  setup.cgroup = leaf_fd_;
+  const auto started = spawn_child(program, args, std::move(environment), setup);
+  if (!started) return std::unexpected(started.error());
+  child_ = started->pid;
+  if (started->outside_cgroup != 0) {
+    outside_ = true;
+    write_log("process trees: a child runs outside its run's cgroup (" +
+              std::system_category().message(started->outside_cgroup) +
+              "): what leaves its process group is not ended with it");
+  }
+  return child_;
 }
 
-void CgroupTree::release() {
+void CgroupTree::end() {
   if (child_ <= 0) return;
-  watch_orphans(read_pids(leaf_ / "cgroup.procs"), child_);
-  empty_into_parent(leaf_);
-  reap_ended_orphans();
+  // The child is unreaped, so its group's id is still its own.
+  if (outside_) ::kill(-child_, SIGKILL);
+  end_cgroup(leaf_);
 }
 
 }  // namespace orvane

@@ -15,6 +15,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/linux/signal_sets.h"
+
 namespace orvane {
 namespace {
 
@@ -23,6 +25,12 @@ constexpr bool SPAWN_CLOSES_DESCRIPTORS = true;
 #else
 constexpr bool SPAWN_CLOSES_DESCRIPTORS = false;
 #endif
+
+// Where the child finds ChildSetup::passed.
+constexpr int PASSED_FD = 3;
+// What the child reports before its exec, followed by the errno, when it
+// could not join its cgroup.
+constexpr int OUTSIDE_CGROUP = -1;
 
 class SpawnSetup {
  public:
@@ -62,23 +70,28 @@ void add_stream(SpawnSetup& setup, const ChildStream& stream, int target) {
 }
 
 void add_attributes(SpawnSetup& setup, const ChildSetup& child) {
-  short flags = 0;
+  short flags = POSIX_SPAWN_SETSIGDEF;
   if (child.leads == ChildLeads::Group) {
     flags |= POSIX_SPAWN_SETPGROUP;
     posix_spawnattr_setpgroup(&setup.attributes, 0);
   } else if (child.leads == ChildLeads::Session) {
     flags |= POSIX_SPAWN_SETSID;
   }
+  // The C library's own signals are always among those set to their
+  // default: the child would otherwise start with them ignored.
+  const sigset_t defaults = child.default_signals ? every_signal() : library_signals();
+  posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
   if (child.default_signals) {
-    sigset_t no_signals, all_signals;
+    sigset_t no_signals;
     sigemptyset(&no_signals);
-    sigfillset(&all_signals);
-    flags |= POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    flags |= POSIX_SPAWN_SETSIGMASK;
     posix_spawnattr_setsigmask(&setup.attributes, &no_signals);
-    posix_spawnattr_setsigdefault(&setup.attributes, &all_signals);
   }
-  if (flags != 0) posix_spawnattr_setflags(&setup.attributes, flags);
+  posix_spawnattr_setflags(&setup.attributes, flags);
 }
+
+// The first descriptor a child does not inherit.
+int first_closed(const ChildSetup& setup) { return setup.passed >= 0 ? PASSED_FD + 1 : PASSED_FD; }
 
 std::expected<pid_t, int> posix_start(const std::filesystem::path& program, char** argv,
                                       char** envp, const ChildSetup& setup) {
@@ -86,11 +99,12 @@ std::expected<pid_t, int> posix_start(const std::filesystem::path& program, char
   add_stream(spawn, setup.input, STDIN_FILENO);
   add_stream(spawn, setup.output, STDOUT_FILENO);
   add_stream(spawn, setup.error, STDERR_FILENO);
+  if (setup.passed >= 0) posix_spawn_file_actions_adddup2(&spawn.actions, setup.passed, PASSED_FD);
   if (!setup.working_dir.empty()) {
     posix_spawn_file_actions_addchdir_np(&spawn.actions, setup.working_dir.c_str());
   }
 #if defined(__GLIBC__) && __GLIBC_PREREQ(2, 34)
-  posix_spawn_file_actions_addclosefrom_np(&spawn.actions, STDERR_FILENO + 1);
+  posix_spawn_file_actions_addclosefrom_np(&spawn.actions, first_closed(setup));
 #endif
   add_attributes(spawn, setup);
   pid_t child = -1;
@@ -176,8 +190,12 @@ struct ChildStart {
 [[noreturn]] void run_child(const ChildStart& start) {
   const ChildSetup& setup = *start.setup;
   const auto fail = [&start] { fail_child(start.report); };
-  // Into the run's cgroup first, so that all it starts is there too.
-  if (setup.cgroup >= 0 && !start.in_cgroup && !join_cgroup(setup.cgroup)) fail();
+  // Into the run's cgroup first, so that all it starts is there too; where
+  // the system refuses, it runs in ours, and its starter hears of it.
+  if (setup.cgroup >= 0 && !start.in_cgroup && !join_cgroup(setup.cgroup)) {
+    const int refusal[2] = {OUTSIDE_CGROUP, errno};
+    (void)!::write(start.report, refusal, sizeof refusal);
+  }
   if (setup.leads == ChildLeads::Group && ::setpgid(0, 0) != 0) fail();
   if (setup.leads == ChildLeads::Session && ::setsid() < 0) fail();
   // No handler of ours may run here once signals are let through (it would
@@ -195,8 +213,9 @@ struct ChildStart {
       !put_stream(setup.error, STDERR_FILENO)) {
     fail();
   }
+  if (setup.passed >= 0 && ::dup2(setup.passed, PASSED_FD) != PASSED_FD) fail();
   if (!setup.working_dir.empty() && ::chdir(setup.working_dir.c_str()) != 0) fail();
-  close_from(STDERR_FILENO + 1, start.report, start.descriptor_limit);
+  close_from(first_closed(setup), start.report, start.descriptor_limit);
   ::pthread_sigmask(SIG_SETMASK, &start.mask, nullptr);
   ::execve(start.program, start.argv, start.envp);
   fail_child(start.report);
@@ -269,11 +288,22 @@ constexpr bool CAN_CLONE_INTO_CGROUP = false;
 std::expected<pid_t, int> clone_into_cgroup(ChildStart&) { return std::unexpected(ENOSYS); }
 #endif
 
-std::expected<pid_t, int> start_child(const std::filesystem::path& program, char** argv,
-                                      char** envp, const ChildSetup& setup) {
-  // The exec's failure comes back through a pipe that the exec closes.
+std::expected<SpawnedChild, int> start_child(const std::filesystem::path& program, char** argv,
+                                             char** envp, const ChildSetup& setup) {
+  // The exec's failure comes back through a pipe that the exec closes; its
+  // end in the child is kept clear of the passed descriptor's place.
   int report[2];
   if (::pipe2(report, O_CLOEXEC) != 0) return std::unexpected(errno);
+  if (report[1] <= PASSED_FD) {
+    const int moved = ::fcntl(report[1], F_DUPFD_CLOEXEC, PASSED_FD + 1);
+    ::close(report[1]);
+    if (moved < 0) {
+      const int code = errno;
+      ::close(report[0]);
+      return std::unexpected(code);
+    }
+    report[1] = moved;
+  }
   rlimit files{};
   const int limit = ::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY
                         ? static_cast<int>(std::min<rlim_t>(files.rlim_cur, 1 << 20))
@@ -300,34 +330,59 @@ std::expected<pid_t, int> start_child(const std::filesystem::path& program, char
   ::close(report[1]);
   if (!child) {
     ::close(report[0]);
-    return child;
+    return std::unexpected(child.error());
   }
-  int code = 0;
-  ssize_t got;
-  while ((got = ::read(report[0], &code, sizeof code)) < 0 && errno == EINTR) {
+  SpawnedChild started{*child};
+  for (;;) {
+    int code = 0;
+    ssize_t got;
+    while ((got = ::read(report[0], &code, sizeof code)) < 0 && errno == EINTR) {
+    }
+    if (got == sizeof code && code == OUTSIDE_CGROUP) {
+      // The system's reason follows.
+      while ((got = ::read(report[0], &code, sizeof code)) < 0 && errno == EINTR) {
+      }
+      started.outside_cgroup = got == sizeof code ? code : EIO;
+      continue;
+    }
+    ::close(report[0]);
+    if (got == 0) return started;
+    while (::waitpid(*child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return std::unexpected(got == sizeof code ? code : EIO);
   }
-  ::close(report[0]);
-  if (got == 0) return child;
-  while (::waitpid(*child, nullptr, 0) < 0 && errno == EINTR) {
-  }
-  return std::unexpected(got == sizeof code ? code : EIO);
 }
 
 }  // namespace
 
-std::expected<pid_t, int> spawn_child(const std::filesystem::path& program,
-                                      const std::vector<std::string>& args,
-                                      std::vector<std::string> environment,
-                                      const ChildSetup& setup) {
+std::expected<SpawnedChild, int> spawn_child(const std::filesystem::path& program,
+                                             const std::vector<std::string>& args,
+                                             std::vector<std::string> environment,
+                                             const ChildSetup& given) {
   std::vector<std::string> argv_texts{program.string()};
   argv_texts.insert(argv_texts.end(), args.begin(), args.end());
   std::vector<char*> argv = pointers(argv_texts);
   std::vector<char*> envp = pointers(environment);
+  // The passed descriptor comes from above its place, so that putting it
+  // there cannot overwrite another of the child's.
+  ChildSetup setup = given;
+  int lifted = -1;
+  if (setup.passed >= 0 && setup.passed <= PASSED_FD) {
+    lifted = ::fcntl(setup.passed, F_DUPFD_CLOEXEC, PASSED_FD + 1);
+    if (lifted < 0) return std::unexpected(errno);
+    setup.passed = lifted;
+  }
+  std::expected<SpawnedChild, int> started = std::unexpected(ENOSYS);
   // posix_spawn cannot start in a cgroup, nor close descriptors with an older C library.
   if (setup.cgroup >= 0 || !SPAWN_CLOSES_DESCRIPTORS) {
-    return start_child(program, argv.data(), envp.data(), setup);
+    started = start_child(program, argv.data(), envp.data(), setup);
+  } else if (auto pid = posix_start(program, argv.data(), envp.data(), setup)) {
+    started = SpawnedChild{*pid};
+  } else {
+    started = std::unexpected(pid.error());
   }
-  return posix_start(program, argv.data(), envp.data(), setup);
+  if (lifted >= 0) ::close(lifted);
+  return started;
 }
 
 }  // namespace orvane

@@ -9,12 +9,12 @@
 namespace orvane {
 
 void prepare_webview_environment(std::string_view browser_args, bool quiet) {
-  set_env_var("QTWEBENGINE_CHROMIUM_FLAGS",
-              webview_flags(env_var("QTWEBENGINE_CHROMIUM_FLAGS"), browser_args, quiet));
+  set_own_env_var("QTWEBENGINE_CHROMIUM_FLAGS",
+                  webview_flags(env_var("QTWEBENGINE_CHROMIUM_FLAGS"), browser_args, quiet));
   if (quiet) QLoggingCategory::setFilterRules(QString::fromUtf8(QUIET_QT_RULES));
   // Chromium's sandbox refuses to start as root (containers, CI machines).
   if (geteuid() == 0 && !env_var("QTWEBENGINE_DISABLE_SANDBOX"))
-    set_env_var("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    set_own_env_var("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
 
 }  // namespace orvane

@@ -59,7 +59,7 @@ DrawingChoice probe_drawing_path() { return choose_drawing_path(opengl_renderer(
 void leave_opengl_out() {
   // Qt's X11 platform then loads no OpenGL at all; a name chosen by the user
   // is kept.
-  if (!env_var("QT_XCB_GL_INTEGRATION")) set_env_var("QT_XCB_GL_INTEGRATION", "none");
+  if (!env_var("QT_XCB_GL_INTEGRATION")) set_own_env_var("QT_XCB_GL_INTEGRATION", "none");
   // Qt and the webview engine still ask for a context once each at start and
   // report that there is none: expected here, so kept off the terminal.
   previous_handler = qInstallMessageHandler(drop_missing_opengl_reports);
@@ -72,7 +72,7 @@ void apply_drawing_choice(const DrawingChoice& choice) {
     std::string flags = env_var("QTWEBENGINE_CHROMIUM_FLAGS").value_or("");
     const std::string_view own = drawing_switches(choice.path);
     flags = flags.empty() ? std::string(own) : flags + " " + std::string(own);
-    set_env_var("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    set_own_env_var("QTWEBENGINE_CHROMIUM_FLAGS", flags);
   }
   write_log(std::string("drawing path: ") +
             (choice.path == DrawingPath::Software ? "software" : "hardware") + ", " +

@@ -1,7 +1,7 @@
 // The running program with a fake Claude Code on PATH, and the few user
 // actions the chat's end-to-end test and bench share: open the island's chat
 // view with real clicks and send a question with real key presses.
-import { mkdirSync, readFileSync, readdirSync, symlinkSync, writeFileSync } from "node:fs";
+import { chmodSync, mkdirSync, readFileSync, readdirSync, symlinkSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 
@@ -12,6 +12,12 @@ export const FAKE_AGENT = fileURLToPath(new URL("../fixtures/chat_agent.sh", imp
 
 // The island window's top-left corner on the 1920 x 1080 screen (scale 1).
 const ORIGIN = { x: 600, y: 0 };
+
+/** An environment as `env -0` writes it, as an object. */
+export function readEnvironment(file) {
+  const entries = readFileSync(file, "utf8").split("\0").filter(Boolean);
+  return Object.fromEntries(entries.map((entry) => [entry.slice(0, entry.indexOf("=")), entry.slice(entry.indexOf("=") + 1)]));
+}
 
 /** The records of the fake agent's runs in `folder`, and its answering mode. */
 export class FakeAgent {
@@ -32,11 +38,11 @@ export class FakeAgent {
     }
   }
 
-  /** The n-th run (from 1): its arguments and its standard input. */
+  /** The n-th run (from 1): its arguments, its standard input and its environment. */
   run(n) {
     const dir = join(this.folder, "runs", String(n));
     const args = readFileSync(join(dir, "args"), "utf8").split("\0").slice(0, -1);
-    return { args, stdin: readFileSync(join(dir, "stdin"), "utf8") };
+    return { args, stdin: readFileSync(join(dir, "stdin"), "utf8"), env: readEnvironment(join(dir, "env")) };
   }
 }
 
@@ -65,6 +71,10 @@ export async function startChatSession({ env = {} } = {}) {
   const bin = join(session.root, "bin");
   mkdirSync(bin);
   symlinkSync(FAKE_AGENT, join(bin, "claude"));
+  // The link opener: records its environment in xdg-open.env.
+  const opened = join(session.root, "xdg-open.env");
+  writeFileSync(join(bin, "xdg-open"), `#!/bin/sh\nenv -0 > '${opened}.tmp' && mv '${opened}.tmp' '${opened}'\n`);
+  chmodSync(join(bin, "xdg-open"), 0o755);
   const agent = new FakeAgent(join(session.root, "agent"));
 
   const app = await session.launch({
@@ -86,7 +96,7 @@ export async function startChatSession({ env = {} } = {}) {
       })()`),
     { timeout: 30000, what: "the pill after the greeting" },
   );
-  return { session, app, island, problems, agent };
+  return { session, app, island, problems, agent, opened };
 }
 
 /**

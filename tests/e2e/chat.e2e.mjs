@@ -7,17 +7,23 @@
 // Codex and Copilot CLIs the setup installed into ~/.local are reached after a
 // restart whose PATH lacks ~/.local/bin.
 import assert from "node:assert/strict";
-import { chmodSync, mkdirSync, readFileSync, symlinkSync, writeFileSync } from "node:fs";
+import { chmodSync, existsSync, mkdirSync, readFileSync, symlinkSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { after, before, test } from "node:test";
 
-import { openChatView, startChatSession, typeQuestion } from "./chat-session.mjs";
+import { openChatView, readEnvironment, startChatSession, typeQuestion } from "./chat-session.mjs";
 import { bridgeCall, startSession, waitFor } from "./harness.mjs";
 
 let chat;
 
+// The user's own engine switches, and a Wayland display named, so that the
+// program sets its own QT_QPA_PLATFORM; on Xvfb it also leaves OpenGL out.
+const USERS_FLAGS = "--orvane-users-own-switch";
+
 before(async () => {
-  chat = await startChatSession();
+  chat = await startChatSession({
+    env: { QTWEBENGINE_CHROMIUM_FLAGS: USERS_FLAGS, WAYLAND_DISPLAY: "orvane-no-such-display" },
+  });
   await openChatView(chat);
 });
 
@@ -94,6 +100,26 @@ test("a repeated key in a record of the call is refused", async () => {
     ok: false,
     text: "invalid args `history` for command `chat_send`: duplicate field `role`",
   });
+});
+
+// What the program sets for its own web engine stays with it: an agent and
+// the link opener get the user's own values, and none of the program's.
+test("children get the user's environment, not the program's engine settings", async () => {
+  const log = chat.app.log();
+  assert.match(log, /drawing path: software, the X server offers no direct rendering/);
+  assert.match(log, /QT_QPA_PLATFORM=xcb/);
+  assert.deepEqual(await chat.island.evaluate(bridgeCall("call", "open_url", JSON.stringify({ url: "https://x.example/" }))), {
+    ok: true,
+    text: "null",
+  });
+  const opener = await waitFor(() => existsSync(chat.opened) && readEnvironment(chat.opened), { what: "the opener's environment" });
+  for (const [what, env] of [["the agent", chat.agent.run(1).env], ["the link opener", opener]]) {
+    assert.equal(env.QTWEBENGINE_CHROMIUM_FLAGS, USERS_FLAGS, what);
+    assert.equal(env.WAYLAND_DISPLAY, "orvane-no-such-display", what);
+    for (const name of ["QT_XCB_GL_INTEGRATION", "QT_QPA_PLATFORM", "QTWEBENGINE_DISABLE_SANDBOX"]) {
+      assert.equal(env[name], undefined, `${what}: ${name}`);
+    }
+  }
 });
 
 test("the way the runs' processes are kept together is logged once", () => {

@@ -46,6 +46,12 @@ void set_env_var(std::string_view name, std::string_view value) {
   _wputenv_s(key.c_str(), text.c_str());
 }
 
+void set_own_env_var(std::string_view name, std::string_view value) {
+  // The Windows runner builds its children's environment from the system's
+  // own block, not from the snapshot: the value is set as any other.
+  set_env_var(name, value);
+}
+
 void unset_env_var(std::string_view name) {
   const std::wstring key = wide(name);
   std::lock_guard guard(environment_lock());

@@ -61,7 +61,7 @@ Status clear_secret(CredentialStore& store, std::string_view key) {
 
 void migrate_secrets(CredentialStore& store) {
   // One bounded search: a keyring that never answers must not hold the start.
-  const auto former = store.read_many(FORMER_SECRET_SERVICE, SECRET_KEYS, FORMER_KEYS_WAIT);
+  const auto former = store.read_many(FORMER_SECRET_SERVICE, SECRET_KEYS, CREDENTIAL_WAIT);
   if (!former) {
     if (former.error().kind == CredentialError::Kind::TimedOut)
       write_log("former keys not looked for: " + former.error().message);

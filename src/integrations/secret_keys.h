@@ -52,12 +52,9 @@ Status store_secret(CredentialStore& store, std::string_view key, std::string_vi
 // Deletes a key; a key that was not stored counts as success.
 Status clear_secret(CredentialStore& store, std::string_view key);
 
-// How long start-up waits for the store's answer to the search for the former
-// name's keys; no answer counts as no former keys.
-inline constexpr std::chrono::milliseconds FORMER_KEYS_WAIT{2000};
-
 // Moves the keys left under the former service into the current one; logs
-// "moved {n} key(s) to the new keychain entry" when n > 0.
+// "moved {n} key(s) to the new keychain entry" when n > 0. A store that gives
+// no answer to its one search within CREDENTIAL_WAIT counts as holding none.
 void migrate_secrets(CredentialStore& store);
 
 }  // namespace orvane

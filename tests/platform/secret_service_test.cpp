@@ -62,7 +62,7 @@ TEST(SecretServiceStore, MigratesFormerKeysInTheRealStore) {
 TEST(SecretServiceStore, FindsNoFormerKeysWhereNoneAreStored) {
   SecretServiceStore store;
   ASSERT_TRUE(store.write(SECRET_SERVICE, "vercel-token", "current"));
-  const auto found = store.read_many(FORMER_SECRET_SERVICE, SECRET_KEYS, FORMER_KEYS_WAIT);
+  const auto found = store.read_many(FORMER_SECRET_SERVICE, SECRET_KEYS, CREDENTIAL_WAIT);
   ASSERT_TRUE(found) << found.error().message;
   EXPECT_TRUE(found->empty());
   (void)store.remove(SECRET_SERVICE, "vercel-token");
@@ -76,7 +76,7 @@ TEST(SecretServiceStore, ReadsTheKeysOfOneServiceInOneSearch) {
   ASSERT_EQ(std::system("printf 'from-cli' | secret-tool store --label=other "
                         "service com.varla.desktop username stripe-api-key"),
             0);
-  const auto found = store.read_many(FORMER_SECRET_SERVICE, SECRET_KEYS, FORMER_KEYS_WAIT);
+  const auto found = store.read_many(FORMER_SECRET_SERVICE, SECRET_KEYS, CREDENTIAL_WAIT);
   ASSERT_TRUE(found) << found.error().message;
   const std::map<std::string, std::string> expected{{"github-token", "old-gh"},
                                                     {"stripe-api-key", "from-cli"}};

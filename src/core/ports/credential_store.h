@@ -23,9 +23,14 @@ struct CredentialError {
   static CredentialError timed_out(std::string text) { return {Kind::TimedOut, std::move(text)}; }
 };
 
+// How long one call of a credential store may wait for the store's answer:
+// a store in another process (the Secret Service) may answer late or never.
+inline constexpr std::chrono::milliseconds CREDENTIAL_WAIT{2000};
+
 // The system's credential store: one secret per (service, user name). The
-// secret crosses this interface as UTF-8 text. Any thread; implementations
-// keep no state between calls.
+// secret crosses this interface as UTF-8 text. read, write and remove give
+// up with TimedOut when the store gave no answer within CREDENTIAL_WAIT.
+// Any thread; implementations keep no state between calls.
 class CredentialStore {
  public:
   virtual ~CredentialStore() = default;

@@ -109,9 +109,10 @@ std::expected<GList*, CredentialError> search(SecretService* secrets, GHashTable
 
 std::expected<GList*, CredentialError> find_items(SecretService* secrets,
                                                   const std::string& service,
-                                                  const std::string& user) {
+                                                  const std::string& user,
+                                                  GCancellable* cancellable) {
   const AttributesPtr attributes = attributes_of(service, user);
-  return search(secrets, attributes.get());
+  return search(secrets, attributes.get(), cancellable);
 }
 
 // Cancels the D-Bus calls made with its cancellable once the limit has
@@ -158,6 +159,27 @@ bool has_session_bus() {
          S_ISSOCK(info.st_mode);
 }
 
+// The one text of a call that got no answer in time.
+CredentialError no_answer(std::chrono::milliseconds limit) {
+  return CredentialError::timed_out("Secret Service: no answer within " +
+                                    std::to_string(limit.count()) + " ms");
+}
+
+// Runs one operation of the store with every call it makes bounded by one
+// deadline: its failure once the deadline has passed is the time-out. Without
+// a session bus it fails at once.
+template <typename Operation>
+auto bounded(std::chrono::milliseconds limit, Operation operation)
+    -> decltype(operation(static_cast<GCancellable*>(nullptr))) {
+  if (!has_session_bus())
+    return std::unexpected(CredentialError::failure("Secret Service: no session bus"));
+  const CallDeadline deadline(limit);
+  auto result = operation(deadline.cancellable());
+  if (!result && (deadline.passed() || result.error().kind == CredentialError::Kind::TimedOut))
+    return std::unexpected(no_answer(limit));
+  return result;
+}
+
 // Whether the Secret Service holds any item under the service attribute, from
 // one SearchItems call on the bus. Most starts find none, and then libsecret's
 // own set-up (its service proxy and an encrypted session) is not needed.
@@ -181,7 +203,7 @@ std::expected<bool, CredentialError> holds_items(const std::string& service,
   if (error != nullptr) {
     if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT)) {
       g_error_free(error);
-      return std::unexpected(CredentialError::timed_out("Secret Service: no answer"));
+      return std::unexpected(no_answer(limit));
     }
     return std::unexpected(failure_of(error));
   }
@@ -228,9 +250,9 @@ void request_unlock(SecretService* secrets, GList* objects) {
 // Items under the same attributes that another tool made (another schema) are
 // not replaced by a store; once ours is stored they are deleted, so that a
 // later read cannot find the old value. Failures and locked items leave them.
-void drop_foreign_items(SecretService* secrets, const std::string& service,
-                        const std::string& user) {
-  auto found = find_items(secrets, service, user);
+void drop_foreign_items(SecretService* secrets, const std::string& service, const std::string& user,
+                        GCancellable* cancellable) {
+  auto found = find_items(secrets, service, user, cancellable);
   if (!found) return;
   const ItemList items(*found);
   for (GList* entry = items.items; entry != nullptr; entry = entry->next) {
@@ -238,7 +260,7 @@ void drop_foreign_items(SecretService* secrets, const std::string& service,
     if (secret_item_get_locked(item)) continue;
     std::unique_ptr<gchar, decltype(&g_free)> name(secret_item_get_schema_name(item), &g_free);
     if (!name || std::string(name.get()) != schema()->name)
-      secret_item_delete_sync(item, nullptr, nullptr);
+      secret_item_delete_sync(item, cancellable, nullptr);
   }
 }
 
@@ -258,20 +280,24 @@ GList* locked_items(const ItemList& items) {
 std::expected<std::string, CredentialError> SecretServiceStore::read(std::string_view service,
                                                                      std::string_view user) {
   const std::string s(service), u(user);
-  auto secrets = connect();
-  if (!secrets) return std::unexpected(secrets.error());
-  auto found = find_items(secrets->get(), s, u);
-  if (!found) return std::unexpected(found.error());
-  const ItemList items(*found);
-  for (GList* entry = items.items; entry != nullptr; entry = entry->next) {
-    if (auto secret = secret_of(static_cast<SecretItem*>(entry->data))) return std::move(*secret);
-  }
-  if (GList* locked = locked_items(items)) {
-    request_unlock(secrets->get(), locked);
-    g_list_free(locked);
-    return std::unexpected(CredentialError::failure(LOCKED_TEXT));
-  }
-  return std::unexpected(CredentialError::no_entry());
+  return bounded(CREDENTIAL_WAIT,
+                 [&](GCancellable* cancellable) -> std::expected<std::string, CredentialError> {
+                   auto secrets = connect(cancellable);
+                   if (!secrets) return std::unexpected(secrets.error());
+                   auto found = find_items(secrets->get(), s, u, cancellable);
+                   if (!found) return std::unexpected(found.error());
+                   const ItemList items(*found);
+                   for (GList* entry = items.items; entry != nullptr; entry = entry->next) {
+                     if (auto secret = secret_of(static_cast<SecretItem*>(entry->data)))
+                       return std::move(*secret);
+                   }
+                   if (GList* locked = locked_items(items)) {
+                     request_unlock(secrets->get(), locked);
+                     g_list_free(locked);
+                     return std::unexpected(CredentialError::failure(LOCKED_TEXT));
+                   }
+                   return std::unexpected(CredentialError::no_entry());
+                 });
 }
 
 std::expected<void, CredentialError> SecretServiceStore::write(std::string_view service,
@@ -279,98 +305,100 @@ std::expected<void, CredentialError> SecretServiceStore::write(std::string_view 
                                                                std::string_view secret) {
   const std::string s(service), u(user);
   const std::string label = u + "." + s;
-  auto secrets = connect();
-  if (!secrets) return std::unexpected(secrets.error());
-  GError* error = nullptr;
-  const CollectionPtr collection(secret_collection_for_alias_sync(
-      secrets->get(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error));
-  if (error != nullptr) return std::unexpected(failure_of(error));
-  if (collection && secret_collection_get_locked(collection.get())) {
-    GList only{collection.get(), nullptr, nullptr};
-    request_unlock(secrets->get(), &only);
-    return std::unexpected(CredentialError::failure(LOCKED_TEXT));
-  }
-  // The exact bytes, a NUL among them included.
-  const ValuePtr value(
-      secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain"));
-  const AttributesPtr attributes = attributes_of(s, u);
-  const gboolean stored = secret_service_store_sync(secrets->get(), schema(), attributes.get(),
-                                                    SECRET_COLLECTION_DEFAULT, label.c_str(),
-                                                    value.get(), nullptr, &error);
-  if (error != nullptr) return std::unexpected(failure_of(error));
-  if (!stored)
-    return std::unexpected(CredentialError::failure("Secret Service: the item was not stored"));
-  drop_foreign_items(secrets->get(), s, u);
-  return {};
+  return bounded(
+      CREDENTIAL_WAIT, [&](GCancellable* cancellable) -> std::expected<void, CredentialError> {
+        auto secrets = connect(cancellable);
+        if (!secrets) return std::unexpected(secrets.error());
+        GError* error = nullptr;
+        const CollectionPtr collection(
+            secret_collection_for_alias_sync(secrets->get(), SECRET_COLLECTION_DEFAULT,
+                                             SECRET_COLLECTION_NONE, cancellable, &error));
+        if (error != nullptr) return std::unexpected(failure_of(error));
+        if (collection && secret_collection_get_locked(collection.get())) {
+          GList only{collection.get(), nullptr, nullptr};
+          request_unlock(secrets->get(), &only);
+          return std::unexpected(CredentialError::failure(LOCKED_TEXT));
+        }
+        // The exact bytes, a NUL among them included.
+        const ValuePtr value(
+            secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain"));
+        const AttributesPtr attributes = attributes_of(s, u);
+        const gboolean stored = secret_service_store_sync(
+            secrets->get(), schema(), attributes.get(), SECRET_COLLECTION_DEFAULT, label.c_str(),
+            value.get(), cancellable, &error);
+        if (error != nullptr) return std::unexpected(failure_of(error));
+        if (!stored)
+          return std::unexpected(
+              CredentialError::failure("Secret Service: the item was not stored"));
+        drop_foreign_items(secrets->get(), s, u, cancellable);
+        return {};
+      });
 }
 
 std::expected<void, CredentialError> SecretServiceStore::remove(std::string_view service,
                                                                 std::string_view user) {
   const std::string s(service), u(user);
-  auto secrets = connect();
-  if (!secrets) return std::unexpected(secrets.error());
-  auto found = find_items(secrets->get(), s, u);
-  if (!found) return std::unexpected(found.error());
-  const ItemList items(*found);
-  if (items.items == nullptr) return std::unexpected(CredentialError::no_entry());
-  if (GList* locked = locked_items(items)) {
-    request_unlock(secrets->get(), locked);
-    g_list_free(locked);
-    return std::unexpected(CredentialError::failure(LOCKED_TEXT));
-  }
-  for (GList* entry = items.items; entry != nullptr; entry = entry->next) {
-    GError* error = nullptr;
-    secret_item_delete_sync(static_cast<SecretItem*>(entry->data), nullptr, &error);
-    if (error != nullptr) return std::unexpected(failure_of(error));
-  }
-  return {};
+  return bounded(
+      CREDENTIAL_WAIT, [&](GCancellable* cancellable) -> std::expected<void, CredentialError> {
+        auto secrets = connect(cancellable);
+        if (!secrets) return std::unexpected(secrets.error());
+        auto found = find_items(secrets->get(), s, u, cancellable);
+        if (!found) return std::unexpected(found.error());
+        const ItemList items(*found);
+        if (items.items == nullptr) return std::unexpected(CredentialError::no_entry());
+        if (GList* locked = locked_items(items)) {
+          request_unlock(secrets->get(), locked);
+          g_list_free(locked);
+          return std::unexpected(CredentialError::failure(LOCKED_TEXT));
+        }
+        for (GList* entry = items.items; entry != nullptr; entry = entry->next) {
+          GError* error = nullptr;
+          secret_item_delete_sync(static_cast<SecretItem*>(entry->data), cancellable, &error);
+          if (error != nullptr) return std::unexpected(failure_of(error));
+        }
+        return {};
+      });
 }
 
 std::expected<std::map<std::string, std::string>, CredentialError> SecretServiceStore::read_many(
     std::string_view service, std::span<const std::string_view> users,
     std::chrono::milliseconds limit) {
   const std::string s(service);
-  if (!has_session_bus())
-    return std::unexpected(CredentialError::failure("Secret Service: no session bus"));
-  const CallDeadline deadline(limit);
-  const auto timed_out = [&] {
-    return CredentialError::timed_out("Secret Service: no answer within " +
-                                      std::to_string(limit.count()) + " ms");
-  };
-  const auto any = holds_items(s, limit, deadline.cancellable());
-  if (!any) {
-    const bool late = deadline.passed() || any.error().kind == CredentialError::Kind::TimedOut;
-    return std::unexpected(late ? timed_out() : any.error());
-  }
-  if (!*any) return std::map<std::string, std::string>{};
-  auto secrets = connect(deadline.cancellable());
-  if (!secrets) return std::unexpected(deadline.passed() ? timed_out() : secrets.error());
-  AttributesPtr attributes(g_hash_table_new(g_str_hash, g_str_equal), &g_hash_table_unref);
-  g_hash_table_insert(attributes.get(), const_cast<char*>("service"), const_cast<char*>(s.c_str()));
-  auto found = search(secrets->get(), attributes.get(), deadline.cancellable());
-  if (!found) return std::unexpected(deadline.passed() ? timed_out() : found.error());
-  const ItemList items(*found);
-  std::map<std::string, std::string> secrets_by_user;
-  GList* locked = nullptr;
-  for (GList* entry = items.items; entry != nullptr; entry = entry->next) {
-    auto* item = static_cast<SecretItem*>(entry->data);
-    const AttributesPtr item_attributes(secret_item_get_attributes(item), &g_hash_table_unref);
-    const auto* user =
-        static_cast<const char*>(g_hash_table_lookup(item_attributes.get(), "username"));
-    if (user == nullptr || std::ranges::find(users, std::string_view(user)) == users.end() ||
-        secrets_by_user.contains(user))
-      continue;
-    if (auto secret = secret_of(item)) {
-      secrets_by_user.emplace(user, std::move(*secret));
-    } else if (secret_item_get_locked(item)) {
-      locked = g_list_append(locked, item);
+  using Found = std::map<std::string, std::string>;
+  return bounded(limit, [&](GCancellable* cancellable) -> std::expected<Found, CredentialError> {
+    const auto any = holds_items(s, limit, cancellable);
+    if (!any) return std::unexpected(any.error());
+    if (!*any) return Found{};
+    auto secrets = connect(cancellable);
+    if (!secrets) return std::unexpected(secrets.error());
+    AttributesPtr attributes(g_hash_table_new(g_str_hash, g_str_equal), &g_hash_table_unref);
+    g_hash_table_insert(attributes.get(), const_cast<char*>("service"),
+                        const_cast<char*>(s.c_str()));
+    auto found = search(secrets->get(), attributes.get(), cancellable);
+    if (!found) return std::unexpected(found.error());
+    const ItemList items(*found);
+    Found secrets_by_user;
+    GList* locked = nullptr;
+    for (GList* entry = items.items; entry != nullptr; entry = entry->next) {
+      auto* item = static_cast<SecretItem*>(entry->data);
+      const AttributesPtr item_attributes(secret_item_get_attributes(item), &g_hash_table_unref);
+      const auto* user =
+          static_cast<const char*>(g_hash_table_lookup(item_attributes.get(), "username"));
+      if (user == nullptr || std::ranges::find(users, std::string_view(user)) == users.end() ||
+          secrets_by_user.contains(user))
+        continue;
+      if (auto secret = secret_of(item)) {
+        secrets_by_user.emplace(user, std::move(*secret));
+      } else if (secret_item_get_locked(item)) {
+        locked = g_list_append(locked, item);
+      }
     }
-  }
-  if (locked != nullptr) {
-    request_unlock(secrets->get(), locked);
-    g_list_free(locked);
-  }
-  return secrets_by_user;
+    if (locked != nullptr) {
+      request_unlock(secrets->get(), locked);
+      g_list_free(locked);
+    }
+    return secrets_by_user;
+  });
 }
 
 }  // namespace orvane

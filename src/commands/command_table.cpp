@@ -66,7 +66,7 @@ CommandTable make_builtin_table() {
   // keeps drawing and answering, and one copy after another, so that two
   // drops never race for the same free name in the inbox.
   add(command(
-      "ingest_file", Run::Serial,
+      "ingest_file", Run::Files,
       [](Context&, const std::string& path) { return ingest_file(path); },
       Arg<std::string>{"path"}));
 
@@ -94,15 +94,17 @@ CommandTable make_builtin_table() {
       Arg<std::optional<ChatContext>>{"context"}, Arg<std::vector<ChatFile>>{"files"},
       Arg<std::vector<ChatTurn>>{"history"}));
 
-  // The agents' sessions and the credential keys. The keyring is another
-  // process that may answer late or never: its calls keep off the main thread.
-  // Every provider's agent starts a fresh conversation.
+  // The agents' sessions and the credential keys. Every provider's agent
+  // starts a fresh conversation. The keyring is another process that may
+  // answer late or never: the commands that call it keep off the main thread,
+  // on one lane, so that they run in the order the pages sent them (a read
+  // after a write sees it, the later of two writes stays).
   add(command("chat_reset", Run::Main, [](Context& c) { c.chat.forget_all(); }));
-  add(command("secret_present", Run::Blocking, secret_present, Arg<std::string>{"key"}));
-  add(command("secret_set", Run::Blocking, secret_set, Arg<std::string>{"key"},
+  add(command("secret_present", Run::Keys, secret_present, Arg<std::string>{"key"}));
+  add(command("secret_set", Run::Keys, secret_set, Arg<std::string>{"key"},
               Arg<std::string>{"value"}));
-  add(command("secret_clear", Run::Blocking, secret_clear, Arg<std::string>{"key"}));
-  add(command("open_n8n", Run::Main, open_n8n));
+  add(command("secret_clear", Run::Keys, secret_clear, Arg<std::string>{"key"}));
+  add(command("open_n8n", Run::Keys, open_n8n));
 
   // The connected services: a check now, on a thread of its own.
   add(command(

@@ -19,9 +19,10 @@ namespace orvane {
 
 // Where a command's body runs: inline on the main thread, as a short task on
 // the runtime's workers, as a task on a thread of its own for bodies that may
-// block (child processes, network), or on the runtime's serial lane for long
-// bodies that must run one after another in the order called (file copies).
-enum class Run { Main, Task, Blocking, Serial };
+// block (child processes, network), or on one of the runtime's serial lanes
+// for bodies that must run one after another in the order called: Files for
+// the copies of dropped files, Keys for the calls of the credential store.
+enum class Run { Main, Task, Blocking, Files, Keys };
 
 // One command: its exact name, where it runs, and the reading of its arguments
 // followed by its body. `invoke` runs on the thread that `run` names and

@@ -62,8 +62,11 @@ bool dispatch_command(const CommandTable& table, CommandContext& context, Comman
         (*shared_reply)(std::unexpected(no_thread_text(row->name)));
       }
       break;
-    case Run::Serial:
-      context.runtime.spawn_serial(std::move(task));
+    case Run::Files:
+      context.runtime.spawn_serial(Lane::Files, std::move(task));
+      break;
+    case Run::Keys:
+      context.runtime.spawn_serial(Lane::Keys, std::move(task));
       break;
     default:
       context.runtime.spawn(std::move(task));

@@ -7,8 +7,9 @@
 
 namespace orvane {
 
-// The credential-key commands. Main thread; the credential store calls block
-// it for their duration.
+// The credential-key commands. On the key lane (Run::Keys): the credential
+// store calls block that lane's thread for their duration, each within the
+// store's bound.
 bool secret_present(CommandContext& context, const std::string& key);
 // Fails with "unknown key {key}" or the credential store's text.
 Status secret_set(CommandContext& context, const std::string& key, const std::string& value);

@@ -25,16 +25,18 @@ namespace {
 using testing::CommandFixture;
 using testing::Json;
 
-// Where the program's commands answer: those that wait on the network, the
-// keyring or child processes hold a thread of their own and a dropped file's
-// copy runs on the serial lane, so they answer from off the calling thread;
-// every other command answers on it, before the dispatch returns.
+// Where the program's commands answer: those that wait on the network or
+// child processes hold a thread of their own, a dropped file's copy runs on
+// the files' lane and the commands that call the keyring on the keys' lane,
+// so they answer from off the calling thread; every other command answers on
+// it, before the dispatch returns.
 TEST_F(CommandFixture, CommandsThatWaitAnswerFromOffTheMainThread) {
-  const std::set<std::string> waiting = {"check_update", "chat_send",           "setup_install",
-                                         "setup_test",   "refresh_integration", "secret_present",
-                                         "secret_set",   "secret_clear"};
+  const std::set<std::string> waiting = {"check_update", "chat_send", "setup_install", "setup_test",
+                                         "refresh_integration"};
+  const std::set<std::string> keys = {"secret_present", "secret_set", "secret_clear", "open_n8n"};
   const std::set<std::string> off_main = [&] {
     auto names = waiting;
+    names.insert(keys.begin(), keys.end());
     names.insert("ingest_file");
     return names;
   }();
@@ -58,8 +60,7 @@ TEST_F(CommandFixture, CommandsThatWaitAnswerFromOffTheMainThread) {
                                          "chat_reset",
                                          "setup_installed",
                                          "setup_login",
-                                         "open_web_chat",
-                                         "open_n8n"};
+                                         "open_web_chat"};
   const CommandTable& table = builtin_command_table();
   for (const auto* names : {&on_main, &off_main}) {
     for (const std::string& name : *names) {
@@ -87,8 +88,10 @@ TEST_F(CommandFixture, CommandsThatWaitAnswerFromOffTheMainThread) {
       }
     }
   }
-  // Copies one after another, waiting commands each on a thread of its own.
-  EXPECT_EQ(table.find("ingest_file")->run, Run::Serial);
+  // Copies one after another, key commands one after another, waiting
+  // commands each on a thread of its own.
+  EXPECT_EQ(table.find("ingest_file")->run, Run::Files);
+  for (const std::string& name : keys) EXPECT_EQ(table.find(name)->run, Run::Keys) << name;
   for (const std::string& name : waiting) EXPECT_EQ(table.find(name)->run, Run::Blocking) << name;
 }
 
@@ -432,7 +435,7 @@ TEST_F(CommandFixture, SerialCommandsReplyInOrderWhileTheMainThreadKeepsAnswerin
   std::shared_future<void> first_may_finish = release_first.get_future().share();
   CommandTable table;
   table.add(command(
-      "copy", Run::Serial,
+      "copy", Run::Files,
       [first_may_finish](CommandContext&, double n) {
         if (n == 1) first_may_finish.wait();
         return n;

@@ -192,3 +192,55 @@ test("the stored key is polled, changes are announced once, and a refresh runs w
   }
   assert.deepEqual(leaks, []);
 });
+
+/**
+ * A page expression: sends the calls on the raw bridge back to back, without
+ * waiting, and gives their replies in the order they arrived as
+ * [index, ok, text].
+ */
+function sendBackToBack(calls) {
+  return `(async () => {
+    const bridge = await window.orvaneShell;
+    const calls = ${JSON.stringify(calls)};
+    const first = 2000000 + Math.floor(Math.random() * 1000000);
+    const arrived = [];
+    await new Promise((resolve) => {
+      bridge.replied.connect((id, ok, text) => {
+        const index = id - first;
+        if (index < 0 || index >= calls.length) return;
+        arrived.push([index, ok, text]);
+        if (arrived.length === calls.length) resolve();
+      });
+      calls.forEach(([command, args], index) => bridge.call(first + index, command, JSON.stringify(args)));
+    });
+    return arrived;
+  })()`;
+}
+
+// The key commands on the real keyring, as the pages send them: back to
+// back, 50 rounds of set, present, clear, present, and two sets of one key.
+// Every answer comes in the calls' order and says what the one before it did.
+test("key commands sent back to back answer in their order on the real keyring", async () => {
+  const { app, island } = await launch();
+  const key = "calcom-api-key";
+  const calls = [];
+  for (let round = 0; round < 50; round++) {
+    calls.push(["secret_set", { key, value: `cal_${round}` }], ["secret_present", { key }]);
+    calls.push(["secret_clear", { key }], ["secret_present", { key }]);
+  }
+  calls.push(["secret_set", { key: "notion-api-key", value: "first" }]);
+  calls.push(["secret_set", { key: "notion-api-key", value: "second" }]);
+  const arrived = await island.evaluate(sendBackToBack(calls));
+  assert.deepEqual(arrived.map(([index]) => index), calls.map((_, index) => index), "the replies' order");
+  const expected = calls.map(([command]) => (command === "secret_present" ? null : "null"));
+  for (let i = 0; i < 200; i += 4) expected[i + 1] = "true";
+  for (let i = 0; i < 200; i += 4) expected[i + 3] = "false";
+  assert.deepEqual(arrived.map(([, ok, text]) => (ok ? text : `error: ${text}`)), expected);
+  const stored = execFileSync("secret-tool", ["lookup", "service", "com.orvane.desktop", "username", "notion-api-key"], {
+    env: session.environment(),
+    encoding: "utf8",
+  });
+  assert.equal(stored.replace(/\n$/, ""), "second");
+  assert.deepEqual(await call(island, "secret_clear", { key: "notion-api-key" }), { ok: true, text: "null" });
+  await app.stop();
+});

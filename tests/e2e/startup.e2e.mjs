@@ -5,7 +5,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { startSession, waitFor } from "./harness.mjs";
+import { bridgeCall, startSession, waitFor } from "./harness.mjs";
 
 // A start that waited on the keyring would take 25 s per call; these bounds
 // only tell a wait that ends from one that hangs.
@@ -27,6 +27,33 @@ async function listenForTray(island) {
   })()`);
 }
 
+const call = (page, command, args) => page.evaluate(bridgeCall("call", command, JSON.stringify(args)));
+
+// Each key command on a keyring that never answers: its reply within the
+// bound (and the one page question at most that may be ahead of it on the
+// key lane), with the time-out text where the command fails; the island
+// answers at once meanwhile.
+async function keyCommandsGiveUpInTime(island) {
+  const BOUND = 2000;
+  const TIMED_OUT = { ok: false, text: "Secret Service: no answer within 2000 ms" };
+  const cases = [
+    ["secret_set", { key: "github-token", value: "ghp_1" }, TIMED_OUT],
+    ["secret_present", { key: "github-token" }, { ok: true, text: "false" }],
+    ["secret_clear", { key: "github-token" }, TIMED_OUT],
+    ["open_n8n", {}, { ok: true, text: "null" }],
+  ];
+  for (const [command, args, expected] of cases) {
+    const began = Date.now();
+    const pending = call(island, command, args);
+    const boot = Date.now();
+    assert.equal((await call(island, "boot", {})).ok, true);
+    assert.ok(Date.now() - boot < 1000, `boot answered in ${Date.now() - boot} ms while ${command} waited`);
+    assert.deepEqual(await pending, expected, command);
+    const took = Date.now() - began;
+    assert.ok(took < 2 * BOUND + 3000, `${command} answered after ${took} ms`);
+  }
+}
+
 for (const [secrets, what] of [["stalled", "a Secret Service that never answers"], ["none", "no session bus"]]) {
   test(`with ${what}: the island shows, --tray open and --tray quit act on it`, async () => {
     const session = await startSession({ secrets });
@@ -36,7 +63,10 @@ for (const [secrets, what] of [["stalled", "a Secret Service that never answers"
       await waitFor(() => /trace island exposed/.test(app.log()), { what: "the island on the screen" });
       const keys = traces(app.log()).find((t) => t.phase === "former keys");
       assert.ok(keys && keys.ms < HANG, `former keys looked for after ${keys?.ms} ms`);
-      if (secrets === "stalled") assert.match(app.log(), /former keys not looked for: .*no answer within 2000 ms/);
+      if (secrets === "stalled") {
+        assert.match(app.log(), /former keys not looked for: .*no answer within 2000 ms/);
+        await keyCommandsGiveUpInTime(island);
+      }
 
       await listenForTray(island);
       const open = await session.runToExit({ args: ["--tray", "open"], timeout: HANG });

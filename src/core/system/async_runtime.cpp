@@ -1,5 +1,6 @@
 #include "core/system/async_runtime.h"
 
+#include <array>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -43,11 +44,14 @@ struct AsyncRuntime::Impl {
   asio::executor_work_guard<asio::io_context::executor_type> guard{context.get_executor()};
   std::vector<std::thread> workers;
 
-  // The serial lane: one thread on a context of its own runs its handlers in
+  // A serial lane: one thread on a context of its own runs its handlers in
   // the order they were posted.
-  asio::io_context serial;
-  asio::executor_work_guard<asio::io_context::executor_type> serial_guard{serial.get_executor()};
-  std::thread serial_thread;
+  struct SerialLane {
+    asio::io_context context;
+    asio::executor_work_guard<asio::io_context::executor_type> guard{context.get_executor()};
+    std::thread thread;
+  };
+  std::array<SerialLane, 2> lanes;
 
   std::mutex blocking_lock;
   std::condition_variable blocking_done;
@@ -59,7 +63,9 @@ AsyncRuntime::AsyncRuntime(unsigned workers) : impl_(std::make_unique<Impl>()) {
   for (unsigned i = 0; i < workers; ++i) {
     impl_->workers.emplace_back([context = &impl_->context] { context->run(); });
   }
-  impl_->serial_thread = std::thread([serial = &impl_->serial] { serial->run(); });
+  for (auto& lane : impl_->lanes) {
+    lane.thread = std::thread([context = &lane.context] { context->run(); });
+  }
 }
 
 AsyncRuntime::~AsyncRuntime() {
@@ -70,17 +76,19 @@ AsyncRuntime::~AsyncRuntime() {
   impl_->guard.reset();
   impl_->context.stop();
   for (auto& worker : impl_->workers) worker.join();
-  impl_->serial_guard.reset();
-  impl_->serial.stop();
-  impl_->serial_thread.join();
+  for (auto& lane : impl_->lanes) {
+    lane.guard.reset();
+    lane.context.stop();
+    lane.thread.join();
+  }
 }
 
 void AsyncRuntime::spawn(std::function<void()> task) {
   asio::post(impl_->context, caught(std::move(task)));
 }
 
-void AsyncRuntime::spawn_serial(std::function<void()> task) {
-  asio::post(impl_->serial, caught(std::move(task)));
+void AsyncRuntime::spawn_serial(Lane lane, std::function<void()> task) {
+  asio::post(impl_->lanes[static_cast<std::size_t>(lane)].context, caught(std::move(task)));
 }
 
 bool AsyncRuntime::spawn_blocking(std::function<void()> task) {

@@ -62,7 +62,7 @@ TEST(AsyncRuntime, SerialTasksRunOneAfterAnotherInOrderOffTheCallingThread) {
   const auto caller = std::this_thread::get_id();
   std::latch done(8);
   for (int i = 0; i < 8; ++i) {
-    runtime.spawn_serial([&, i] {
+    runtime.spawn_serial(Lane::Files, [&, i] {
       most = std::max(most.load(), ++running);
       if (std::this_thread::get_id() == caller) on_caller = true;
       // Later tasks would overtake a slow early one on a pool.
@@ -81,6 +81,29 @@ TEST(AsyncRuntime, SerialTasksRunOneAfterAnotherInOrderOffTheCallingThread) {
   EXPECT_FALSE(on_caller);
 }
 
+// A long copy on the files' lane never holds the keys' lane.
+TEST(AsyncRuntime, EachLaneHasAThreadOfItsOwn) {
+  AsyncRuntime runtime(1);
+  std::promise<void> copy_may_end;
+  std::shared_future<void> copy_ends = copy_may_end.get_future().share();
+  std::latch copying(1), key_done(1), copy_done(1);
+  runtime.spawn_serial(Lane::Files, [&] {
+    copying.count_down();
+    copy_ends.wait();
+    copy_done.count_down();
+  });
+  copying.wait();
+  runtime.spawn_serial(Lane::Keys, [&] { key_done.count_down(); });
+  // The copy stays held until the key's task has run.
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (!key_done.try_wait() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(1ms);
+  EXPECT_TRUE(key_done.try_wait());
+  copy_may_end.set_value();
+  copy_done.wait();
+  key_done.wait();
+}
+
 TEST(AsyncRuntime, ATaskThatThrowsIsLoggedAndEndsNothing) {
   testing::DataFolders folders;
   {
@@ -93,7 +116,7 @@ TEST(AsyncRuntime, ATaskThatThrowsIsLoggedAndEndsNothing) {
       };
     };
     runtime.spawn(throwing("spawned"));
-    runtime.spawn_serial(throwing("serial"));
+    runtime.spawn_serial(Lane::Files, throwing("serial"));
     EXPECT_TRUE(runtime.spawn_blocking(throwing("blocking")));
     runtime.schedule_after(1ms, throwing("timer"));
     thrown.wait();
@@ -101,7 +124,7 @@ TEST(AsyncRuntime, ATaskThatThrowsIsLoggedAndEndsNothing) {
     // The worker and the serial lane still run what comes next.
     std::latch after(2);
     runtime.spawn([&] { after.count_down(); });
-    runtime.spawn_serial([&] { after.count_down(); });
+    runtime.spawn_serial(Lane::Files, [&] { after.count_down(); });
     after.wait();
   }
   const std::string log = testing::read_file(folders.local() / "Orvane" / "orvane.log");

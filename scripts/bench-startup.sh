@@ -63,8 +63,8 @@ measure() {
   local name=$1 index=$2 window=$3 ending=$4
   shift 4
   local run="$scratch/$name-$index"
-  mkdir -p "$run"/{roaming,local,home,tmp,runtime}
-  chmod 700 "$run/runtime"
+  mkdir -p "$run"/{roaming,local,home,tmp,runtime} "$run/user/run/user/$(id -u)" "$run/user/home"
+  chmod 700 "$run/runtime" "$run/user/run/user/$(id -u)" "$run/user/home"
   exec 3>"$run/display"
   Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
   xvfb=$!
@@ -76,6 +76,8 @@ measure() {
   export APPDATA="$run/roaming" LOCALAPPDATA="$run/local" USERPROFILE="$run/home" \
     HOME="$run/home" TMPDIR="$run/tmp" XDG_RUNTIME_DIR="$run/runtime" \
     XDG_CONFIG_HOME="$run/home/.config"
+  # The single-instance claim's folders, of this run's own (a test-hook build).
+  export ORVANE_TEST_USER_ROOT="$run/user"
   [ "$(id -u)" = 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
   # A keyring already serving the Secret Service, as in a desktop session:
   # otherwise the program's first question would start one and pay for it.

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <thread>
 
+#include <sys/un.h>
+
 #include "core/system/log.h"
 #include "instance/hand_over_message.h"
 #include "instance/hand_over_socket.h"
@@ -16,6 +18,8 @@ namespace {
 // listen: it takes the lock a moment before its socket is up.
 constexpr auto HAND_OVER_DEADLINE = std::chrono::seconds(10);
 constexpr auto RETRY_PAUSE = std::chrono::milliseconds(50);
+// The longest path a local socket can have, its final NUL included.
+constexpr std::size_t MAX_SOCKET_PATH = sizeof(sockaddr_un{}.sun_path);
 
 std::string current_folder() {
   std::error_code error;
@@ -29,12 +33,16 @@ InstanceClaim::InstanceClaim(std::string identifier) : identifier_(std::move(ide
 
 InstanceClaim::Role InstanceClaim::start(const std::optional<std::string>& tray_item,
                                          const std::vector<std::string>& args) {
-  const auto folder = private_instance_folder();
+  const auto folder = private_instance_folder(claim_places());
   if (!folder) {
     write_log("single instance: " + folder.error());
     return Role::Alone;
   }
   socket_path_ = *folder + "/" + identifier_ + ".sock";
+  if (socket_path_.size() >= MAX_SOCKET_PATH) {
+    write_log("single instance: the socket's path is too long: " + socket_path_);
+    return Role::Alone;
+  }
   const std::string lock_path = *folder + "/" + identifier_ + ".lock";
   const std::string message = hand_over_message(tray_item, args, current_folder());
   const auto deadline = std::chrono::steady_clock::now() + HAND_OVER_DEADLINE;

@@ -10,10 +10,11 @@ namespace orvane {
 
 // A start's claim to be the one running instance for this user and
 // application identifier. The running instance holds a lock file beside its
-// local socket in a folder only this user can reach; the lock is taken before
-// the socket listens, so of two starts at the same moment exactly one runs.
-// Needs no application object, display or Qt: a later start hands over before
-// any of them is loaded.
+// local socket in a folder only this user can reach, found from the user
+// alone (private_folder.h); the lock is taken before the socket listens, so
+// of two starts at the same moment exactly one runs. Needs no application
+// object, display or Qt: a later start hands over before any of them is
+// loaded.
 class InstanceClaim {
  public:
   explicit InstanceClaim(std::string identifier);

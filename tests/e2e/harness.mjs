@@ -22,6 +22,7 @@
 //   await session.runToExit({ args: ["--tray", "quit"] }); // {code, signal, output, stderr} of a start that ends by itself
 //   await session.launch({ program: "/prefix/bin/orvane" }); // another program than ORVANE_PROGRAM (also runToExit)
 //   await app.control("menu");                     // the test-build control socket (tray menu)
+//   session.instanceSocket                         // where the running instance listens
 //   await session.close();                         // stops everything and removes the folders
 //
 // Run with `node --experimental-websocket --test tests/e2e/<file>.e2e.mjs`
@@ -333,6 +334,11 @@ class Session {
       home: join(root, "home"),
     };
     this.controlPath = join(root, "control.sock");
+    // The program's single-instance claim looks for the user's folders under
+    // this stand-in for the system's root (ORVANE_TEST_USER_ROOT).
+    this.userRoot = join(root, "user");
+    this.instanceFolder = join(this.userRoot, "run", "user", String(process.getuid()));
+    this.instanceSocket = join(this.instanceFolder, "com.orvane.desktop.sock");
     this.processes = [];
     this.programs = [];
     this.ownFolders = [];
@@ -514,6 +520,7 @@ class Session {
       XDG_DATA_HOME: join(this.root, "data"),
       XDG_CACHE_HOME: join(this.root, "cache"),
       ORVANE_TEST_CONTROL: this.controlPath,
+      ORVANE_TEST_USER_ROOT: this.userRoot,
       ...this.env,
       ...extra,
     };
@@ -646,6 +653,8 @@ export async function startSession({ weston = false, sway = false, secrets = "ke
   for (const folder of ["roaming", "local", "home", "tmp", "run", "config", "data", "cache"]) {
     mkdirSync(join(root, folder), { recursive: true, mode: 0o700 });
   }
+  mkdirSync(session.instanceFolder, { recursive: true, mode: 0o700 });
+  mkdirSync(join(session.userRoot, "home"), { mode: 0o700 });
   try {
     await (weston ? session.startWeston() : sway ? session.startSway() : session.startDisplay());
     await session.startBus(secrets);

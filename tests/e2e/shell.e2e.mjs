@@ -224,12 +224,45 @@ test("a second start hands over to the running one and ends with 0", async () =>
   assert.equal((await app.targets()).length, before);
 });
 
+// The claim comes from the user, not the environment: a start without a
+// runtime folder in its environment, one with another folder of the same
+// user there and another home, and one whose temporary folder holds the old
+// fallback folder as another user made it all meet the running island.
+test("starts in other environments of the same user hand over to the one island", async (t) => {
+  const trays = () => island.evaluate("window.__trays.filter((id) => id === 'open').length");
+  const other = mkdtempSync(join(session.root, "other-"));
+  chmodSync(other, 0o700);
+  const starts = [
+    ["no XDG_RUNTIME_DIR", { XDG_RUNTIME_DIR: undefined }],
+    ["another runtime folder and home", { XDG_RUNTIME_DIR: other, HOME: other }],
+  ];
+  if (process.getuid?.() === 0) {
+    const shared = mkdtempSync(join(tmpdir(), "orvane-shared-"));
+    chmodSync(shared, 0o1777);
+    const fallback = join(shared, `orvane-${process.getuid()}`);
+    mkdirSync(fallback, { mode: 0o700 });
+    chownSync(fallback, 65534, 65534);
+    starts.push(["the old fallback folder made by another user", { TMPDIR: shared, XDG_RUNTIME_DIR: undefined }]);
+    t.after(() => rmSync(shared, { recursive: true, force: true }));
+  } else {
+    t.diagnostic("the old fallback folder of another user needs root to make; that start is left out");
+  }
+  for (const [what, env] of starts) {
+    const before = await trays();
+    const start = await session.runToExit({ env });
+    assert.equal(start.code, 0, `${what}: ${start.output}`);
+    await waitFor(async () => (await trays()) === before + 1, { what: `the island opened by the start with ${what}` });
+  }
+  assert.equal((await visibleWindows("^Orvane$"))?.length, 1, "one island window");
+  assert.doesNotMatch(app.log(), /single instance:/);
+});
+
 // Other programs of the same user can reach the instance socket: a flood of
 // connections held open, a writer too slow to finish, a message without its
 // end, an oversized one and a malformed one. The island hears of none of
 // them, keeps answering, and a later start still acts once.
 test("the instance socket stays bounded under held, slow and broken connections", async () => {
-  const socketPath = join(session.environment().XDG_RUNTIME_DIR, "com.orvane.desktop.sock");
+  const socketPath = session.instanceSocket;
   const pid = app.child.pid;
   const descriptors = () => readdirSync(`/proc/${pid}/fd`).length;
   const residentKiB = () => Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, "utf8"))[1]);
@@ -355,7 +388,7 @@ test("`--tray` with a bad id: exit 2, one escaped line, nothing started", async 
   ];
   const logFile = join(session.folders.local, "Orvane", "orvane.log");
   const log = () => (existsSync(logFile) ? readFileSync(logFile, "utf8") : "");
-  const socketPath = join(session.environment().XDG_RUNTIME_DIR, "com.orvane.desktop.sock");
+  const socketPath = session.instanceSocket;
   const listening = () =>
     new Promise((resolve) => {
       const socket = createConnection(socketPath);
@@ -380,7 +413,7 @@ test("a start after a crash takes over the socket the crashed one left", async (
   await crashed.page("/index.html");
   process.kill(-crashed.child.pid, "SIGKILL");
   await crashed.exit;
-  const leftover = readdirSync(session.environment().XDG_RUNTIME_DIR).filter((name) => name === "com.orvane.desktop.sock");
+  const leftover = readdirSync(session.instanceFolder).filter((name) => name === "com.orvane.desktop.sock");
   assert.equal(leftover.length, 1, "the crashed instance's socket is still there");
 
   const next = await session.launch();
@@ -408,46 +441,64 @@ test("without an X display the start ends with the one fatal message and 101", a
   assert.equal(output.match(/error while running Orvane/g).length, 1, output);
 });
 
-// A helper run as another user (nobody) listens where a start might look for
-// the running instance; a start must not hand its arguments over to it.
-test("a socket another user owns is not handed over to", async (t) => {
+// Without a runtime folder of the user's, every start claims under the
+// user's home (the password database's, not HOME), and meets there.
+test("without the runtime folder the starts meet under the user's home", async () => {
+  rmSync(session.instanceFolder, { recursive: true, force: true });
+  try {
+    const program = await session.launch();
+    const page = await program.page("/index.html");
+    await page.evaluate(recordEvents(["tray"]));
+    const elsewhere = mkdtempSync(join(session.root, "home-"));
+    const second = await session.runToExit({ env: { HOME: elsewhere, XDG_RUNTIME_DIR: elsewhere } });
+    assert.equal(second.code, 0, second.output);
+    await waitFor(() => page.evaluate("window.__events.tray.map((p) => JSON.parse(p)).includes('open')"), {
+      what: "tray open at the island",
+    });
+    const folder = join(session.userRoot, "home", ".local", "state", "Orvane");
+    assert.equal(readdirSync(folder).length, 1, "one folder for this machine");
+    assert.ok(readdirSync(join(folder, readdirSync(folder)[0])).includes("com.orvane.desktop.sock"));
+    await program.stop();
+  } finally {
+    mkdirSync(session.instanceFolder, { recursive: true, mode: 0o700 });
+  }
+});
+
+// A runtime folder another user made, with a listener of theirs in it, is
+// none of this user's: a start hands nothing over to it and claims under its
+// home instead.
+test("a runtime folder and socket another user owns are not handed over to", async (t) => {
   if (process.getuid?.() !== 0 || !existsOnPath("setpriv")) {
     t.skip("needs root and setpriv to act as another user");
     return;
   }
-  const shared = mkdtempSync(join(tmpdir(), "orvane-shared-"));
-  chmodSync(shared, 0o1777);
   const asNobody = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"];
   const listener = `
     const net = require("node:net"), fs = require("node:fs");
-    const [folder, ...paths] = process.argv.slice(1);
-    fs.mkdirSync(folder, { mode: 0o777 });
-    fs.chmodSync(folder, 0o777);
-    let pending = paths.length;
-    for (const path of paths) {
-      net.createServer((socket) => {
-        console.log("connected");
-        socket.on("data", (data) => console.log("received " + data.length));
-      }).listen(path, () => { fs.chmodSync(path, 0o777); if (--pending === 0) console.log("ready"); });
-    }`;
-  const user = process.env.USER || process.env.USERNAME || "user";
-  // The folder a start falls back to without a runtime folder, and the
-  // shared-folder name older starts used.
-  const nobody = session.start(...asNobody, process.execPath, "-e", listener, join(shared, `orvane-${process.getuid()}`),
-    join(shared, `orvane-${process.getuid()}`, "com.orvane.desktop.sock"), join(shared, `com.orvane.desktop-${user}`));
+    const [path] = process.argv.slice(1);
+    net.createServer((socket) => {
+      console.log("connected");
+      socket.on("data", (data) => console.log("received " + data.length));
+    }).listen(path, () => { fs.chmodSync(path, 0o777); console.log("ready"); });`;
+  rmSync(session.instanceFolder, { recursive: true, force: true });
+  mkdirSync(session.instanceFolder, { mode: 0o777 });
+  chmodSync(session.instanceFolder, 0o777);
+  chownSync(session.instanceFolder, 65534, 65534);
+  chmodSync(join(session.instanceFolder, ".."), 0o755);
+  chmodSync(session.userRoot, 0o755);
+  chmodSync(join(session.userRoot, "run"), 0o755);
+  chmodSync(session.root, 0o755);
+  const nobody = session.start(...asNobody, process.execPath, "-e", listener, session.instanceSocket);
   try {
-    await waitFor(() => nobody.output().includes("ready"), { what: "the other user's sockets" });
-    // A runtime folder that another user owns counts as none.
-    const foreignRuntime = join(shared, "run");
-    mkdirSync(foreignRuntime, { mode: 0o700 });
-    chownSync(foreignRuntime, 65534, 65534);
-    const program = await session.launch({ env: { TMPDIR: shared, XDG_RUNTIME_DIR: foreignRuntime } });
+    await waitFor(() => nobody.output().includes("ready"), { what: "the other user's socket" });
+    const program = await session.launch();
     await program.page("/index.html");
     assert.doesNotMatch(nobody.output(), /received/, "nothing was handed over");
-    assert.match(program.log(), /single instance: .* belongs to another user/);
+    assert.doesNotMatch(program.log(), /single instance:/);
     await program.stop();
   } finally {
     process.kill(-nobody.pid, "SIGKILL");
-    rmSync(shared, { recursive: true, force: true });
+    rmSync(session.instanceFolder, { recursive: true, force: true });
+    mkdirSync(session.instanceFolder, { recursive: true, mode: 0o700 });
   }
 });

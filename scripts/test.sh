@@ -24,6 +24,56 @@ done
 bash scripts/install-deps.sh
 jobs=$(nproc)
 
+# The processes that carry the mark in their environment, as "pid command".
+marked_processes() {
+  local entry
+  for entry in /proc/[0-9]*; do
+    if tr '\0' '\n' <"$entry/environ" 2>/dev/null | grep -qxF "ORVANE_TEST_RUN=$1"; then
+      echo "${entry#/proc/} $(tr '\0' ' ' <"$entry/cmdline" 2>/dev/null)"
+    fi
+  done
+}
+
+# Runs a command (the tests) with the user's folders pointed at a guard
+# folder that no test may touch and a mark on every process it starts;
+# afterwards nothing may have been written there and no marked process may
+# be left (those are ended, and the stage fails).
+run_guarded() {
+  local guard mark status=0 written left
+  guard=$(mktemp -d)
+  mark="$$-$RANDOM$RANDOM"
+  mkdir -p "$guard"/{home,roaming,local,config,data,cache,state,runtime}
+  chmod 700 "$guard/runtime"
+  (
+    export HOME="$guard/home" USERPROFILE="$guard/home" APPDATA="$guard/roaming" \
+      LOCALAPPDATA="$guard/local" XDG_CONFIG_HOME="$guard/config" XDG_DATA_HOME="$guard/data" \
+      XDG_CACHE_HOME="$guard/cache" XDG_STATE_HOME="$guard/state" XDG_RUNTIME_DIR="$guard/runtime" \
+      ORVANE_TEST_RUN="$mark"
+    unset DBUS_SESSION_BUS_ADDRESS
+    "$@"
+  ) || status=$?
+  written=$(find "$guard" -mindepth 2 | head -20)
+  # Processes told to end at the last moment may take a moment to go.
+  for _ in $(seq 50); do
+    left=$(marked_processes "$mark")
+    [ -z "$left" ] && break
+    sleep 0.1
+  done
+  rm -rf "$guard"
+  if [ -n "$written" ]; then
+    echo "the tests wrote into the user's folders:" >&2
+    echo "$written" >&2
+    status=1
+  fi
+  if [ -n "$left" ]; then
+    echo "processes of the tests were left running (now ended):" >&2
+    echo "$left" >&2
+    kill $(cut -d' ' -f1 <<<"$left") 2>/dev/null || true
+    status=1
+  fi
+  return "$status"
+}
+
 stage_format() {
   echo "== source format"
   git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
@@ -52,14 +102,14 @@ stage_sanitize() {
   echo "== unit tests with sanitizers"
   cmake --preset sanitize >/dev/null
   cmake --build build/sanitize -j "$jobs"
-  ctest --preset sanitize -j "$jobs"
+  run_guarded ctest --preset sanitize -j "$jobs"
 }
 
 stage_test() {
   echo "== build and test"
   cmake --preset test >/dev/null
   cmake --build build/test -j "$jobs"
-  ctest --preset test -j "$jobs"
+  run_guarded ctest --preset test -j "$jobs"
 }
 
 for stage in "${stages[@]}"; do "stage_$stage"; done

@@ -506,7 +506,8 @@ class Session {
   }
 
   environment(extra = {}) {
-    const keep = ["PATH", "LANG", "USER", "LOGNAME", "SHELL", "TERM"];
+    // ORVANE_TEST_RUN marks every process of a run of the suite (scripts/test.sh).
+    const keep = ["PATH", "LANG", "USER", "LOGNAME", "SHELL", "TERM", "ORVANE_TEST_RUN"];
     const base = Object.fromEntries(keep.filter((k) => process.env[k]).map((k) => [k, process.env[k]]));
     return {
       ...base,
@@ -622,8 +623,28 @@ class Session {
       } catch {}
     }
     for (const child of this.processes.reverse()) await stopGroup(child);
+    this.endAutolaunchedBuses();
     for (const folder of this.ownFolders) rmSync(folder, { recursive: true, force: true });
     rmSync(this.root, { recursive: true, force: true });
+  }
+
+  /**
+   * Without a session bus, D-Bus's autolaunch (libdbus, for Qt's tray) starts
+   * one on the display and notes it under $HOME/.dbus/session-bus; its
+   * keeper dies with the program's group, so the bus would outlive the
+   * session.
+   */
+  endAutolaunchedBuses() {
+    const folder = join(this.folders.home, ".dbus", "session-bus");
+    if (!existsSync(folder)) return;
+    for (const name of readdirSync(folder)) {
+      const pid = Number(/^DBUS_SESSION_BUS_PID=(\d+)/m.exec(readFileSync(join(folder, name), "utf8"))?.[1]);
+      if (!pid) continue;
+      try {
+        const environment = readFileSync(`/proc/${pid}/environ`, "utf8").split("\0");
+        if (environment.includes(`HOME=${this.folders.home}`)) process.kill(pid, "SIGTERM");
+      } catch {}
+    }
   }
 }
 

@@ -40,7 +40,11 @@ before(() => {
     soundEnabled: false, soundVolume: 0.12, autoCloseInterval: 60, absenceInterval: 180,
     activeIntegrations: [], screen: "primary", autostart: false, setupDone: true,
   }));
-  const keep = ["PATH", "LANG", "USER", "LOGNAME", "SHELL", "TERM"];
+  // The single-instance claim's folders, of this test's own (see the harness).
+  const userRoot = folder("user");
+  mkdirSync(join(userRoot, "run", "user", String(process.getuid())), { recursive: true, mode: 0o700 });
+  mkdirSync(join(userRoot, "home"), { mode: 0o700 });
+  const keep = ["PATH", "LANG", "USER", "LOGNAME", "SHELL", "TERM", "ORVANE_TEST_RUN"];
   env = {
     ...Object.fromEntries(keep.filter((k) => process.env[k]).map((k) => [k, process.env[k]])),
     APPDATA: roaming,
@@ -55,6 +59,7 @@ before(() => {
     ORVANE_PROGRAM: process.env.ORVANE_PROGRAM,
     ORVANE_TEST_QUIET: "1",
     ORVANE_TEST_CONTROL: join(root, "control.sock"),
+    ORVANE_TEST_USER_ROOT: userRoot,
   };
 });
 

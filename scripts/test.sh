@@ -26,11 +26,11 @@ jobs=$(nproc)
 
 # The processes that carry the mark in their environment, as "pid command".
 marked_processes() {
-  local entry
-  for entry in /proc/[0-9]*; do
-    if tr '\0' '\n' <"$entry/environ" 2>/dev/null | grep -qxF "ORVANE_TEST_RUN=$1"; then
-      echo "${entry#/proc/} $(tr '\0' ' ' <"$entry/cmdline" 2>/dev/null)"
-    fi
+  local file pid
+  for file in $(grep -lzxF "ORVANE_TEST_RUN=$1" /proc/[0-9]*/environ 2>/dev/null); do
+    pid=${file#/proc/}
+    pid=${pid%/environ}
+    echo "$pid $(tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline")"
   done
 }
 
@@ -54,10 +54,10 @@ run_guarded() {
   ) || status=$?
   written=$(find "$guard" -mindepth 2 | head -20)
   # Processes told to end at the last moment may take a moment to go.
-  for _ in $(seq 50); do
+  for _ in $(seq 20); do
     left=$(marked_processes "$mark")
     [ -z "$left" ] && break
-    sleep 0.1
+    sleep 0.25
   done
   rm -rf "$guard"
   if [ -n "$written" ]; then

@@ -1,6 +1,8 @@
 #include "platform/linux/process_tree_reaper_linux.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <system_error>

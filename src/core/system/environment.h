@@ -14,8 +14,9 @@ std::optional<std::string> env_var(std::string_view name);
 void set_env_var(std::string_view name, std::string_view value);
 void unset_env_var(std::string_view name);
 // Sets a variable for the program alone (a setting of its own web engine):
-// the program reads the new value, its children the one the variable had
-// before the first such change, or none where it had none.
+// the program reads the new value, and a child started with
+// environment_snapshot() the one the variable had before the first such
+// change, or none where it had none.
 void set_own_env_var(std::string_view name, std::string_view value);
 // The environment as a child gets it, as "NAME=value" entries taken under
 // the same lock: a copy of ours with the program's own settings given back.

@@ -1,6 +1,24 @@
 #pragma once
 
+#include <optional>
+#include <string_view>
+#include <vector>
+
+// Xlib's display type, declared so that this header needs no Xlib.
+struct _XDisplay;
+
 namespace orvane {
+
+// The 32-bit items (atoms, windows, cardinals) of a window's property of the
+// given type; empty where the window has no such property. Any thread, on a
+// display of the caller's.
+std::vector<unsigned long> x_property_items(_XDisplay* display, unsigned long window,
+                                            std::string_view name, unsigned long type);
+
+// Whether the running window manager lists the hint (an atom's name) among
+// what it supports; none where no window manager runs. Main thread, after the
+// application object exists.
+std::optional<bool> window_manager_supports(std::string_view hint);
 
 // Whether a window manager runs that lists no "above" state, as weston's
 // XWayland manager, which also places windows where it likes: a window that

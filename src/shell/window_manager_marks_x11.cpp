@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QWindow>
 
+#include "shell/window_manager.h"
 #include "shell/window_manager_marks.h"
 #include "shell/x11_display.h"
 
@@ -31,19 +32,8 @@ std::optional<::Window> frame_of(::Display* display, ::Window window) {
 }
 
 bool has_state(::Display* display, ::Window window, Atom state) {
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  bool found = false;
-  if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False), 0, 64,
-                         False, XA_ATOM, &type, &format, &count, &after, &data) == Success &&
-      data && format == 32) {
-    const auto* atoms = reinterpret_cast<const unsigned long*>(data);
-    found = std::find(atoms, atoms + count, state) != atoms + count;
-  }
-  if (data) XFree(data);
-  return found;
+  const auto states = x_property_items(display, window, "_NET_WM_STATE", XA_ATOM);
+  return std::ranges::find(states, state) != states.end();
 }
 
 }  // namespace

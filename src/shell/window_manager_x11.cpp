@@ -1,5 +1,5 @@
 #include <algorithm>
-#include <optional>
+#include <string>
 
 #include "shell/window_manager.h"
 #include "shell/x11_display.h"
@@ -15,49 +15,48 @@
 namespace orvane {
 namespace {
 
+Atom atom(::Display* display, std::string_view name) {
+  return XInternAtom(display, std::string(name).c_str(), False);
+}
+
 // The window a running manager names as its own, checked both ways as the
 // standard asks, so that one left behind by a manager that ended is not taken.
-std::optional<::Window> manager_check_window(::Display* display) {
-  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-  const auto read = [&](::Window on) -> std::optional<::Window> {
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::optional<::Window> found;
-    if (XGetWindowProperty(display, on, check, 0, 1, False, XA_WINDOW, &type, &format, &count,
-                           &after, &data) == Success &&
-        data && format == 32 && count == 1) {
-      found = *reinterpret_cast<const unsigned long*>(data);
-    }
-    if (data) XFree(data);
-    return found;
-  };
-  const auto named = read(DefaultRootWindow(display));
-  if (!named || read(*named) != named) return std::nullopt;
-  return named;
+bool manager_runs(::Display* display) {
+  const auto named =
+      x_property_items(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+  return named.size() == 1 &&
+         x_property_items(display, named[0], "_NET_SUPPORTING_WM_CHECK", XA_WINDOW) == named;
 }
 
 }  // namespace
 
-bool window_manager_lacks_above() {
-  ::Display* display = qt_x11_display();
-  if (!display || !manager_check_window(display)) return false;
-  const Atom above = XInternAtom(display, "_NET_WM_STATE_ABOVE", False);
-  Atom type = 0;
+std::vector<unsigned long> x_property_items(_XDisplay* display, unsigned long window,
+                                            std::string_view name, unsigned long type) {
+  Atom actual = 0;
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
-  bool listed = false;
-  if (XGetWindowProperty(display, DefaultRootWindow(display),
-                         XInternAtom(display, "_NET_SUPPORTED", False), 0, 4096, False, XA_ATOM,
-                         &type, &format, &count, &after, &data) == Success &&
+  std::vector<unsigned long> items;
+  if (XGetWindowProperty(display, window, atom(display, name), 0, 4096, False, type, &actual,
+                         &format, &count, &after, &data) == Success &&
       data && format == 32) {
-    const auto* atoms = reinterpret_cast<const unsigned long*>(data);
-    listed = std::find(atoms, atoms + count, above) != atoms + count;
+    const auto* values = reinterpret_cast<const unsigned long*>(data);
+    items.assign(values, values + count);
   }
   if (data) XFree(data);
-  return !listed;
+  return items;
+}
+
+std::optional<bool> window_manager_supports(std::string_view hint) {
+  ::Display* display = qt_x11_display();
+  if (!display || !manager_runs(display)) return std::nullopt;
+  const auto supported =
+      x_property_items(display, DefaultRootWindow(display), "_NET_SUPPORTED", XA_ATOM);
+  return std::ranges::find(supported, atom(display, hint)) != supported.end();
+}
+
+bool window_manager_lacks_above() {
+  return window_manager_supports("_NET_WM_STATE_ABOVE") == false;
 }
 
 }  // namespace orvane

@@ -2,18 +2,25 @@
 // sends each question with a real Enter key and times it inside the page,
 // from the key's arrival to the first frame after the answer joined the log.
 // After each question, while the program waits for the next, the fake agent
-// runs directly with that run's arguments and input: the yardstick, under the
-// same load. The program runs with ORVANE_TRACE=1: its trace lines of each
-// question tell where the time beside the agent's own went.
+// runs directly with that run's arguments and input: the yardstick of the
+// agent's own time, under the same load. The program runs with
+// ORVANE_TRACE=1: its trace lines of each question tell where the time beside
+// the agent's own went. Before and after the program, the engine's floor:
+// chat_floor_webview (bench/chat-floor.html) answering at once through its
+// web channel, on both drawing paths, timed by the same probe and keys.
 import { spawn } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
+import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { fileURLToPath } from "node:url";
 
 import { FAKE_AGENT, openChatView, startChatSession, typeQuestion } from "../tests/e2e/chat-session.mjs";
-import { waitFor } from "../tests/e2e/harness.mjs";
+import { PageConnection, startSession, waitFor } from "../tests/e2e/harness.mjs";
 
 const questions = Number(process.argv[2] ?? 20);
+const floorProgram = process.env.ORVANE_CHAT_FLOOR;
+const floorPage = fileURLToPath(new URL("../bench/chat-floor.html", import.meta.url));
 
 // In the page: resolves with the milliseconds from the next Enter key to the
 // answer with the expected text in the log ("shown"), to the presentation of
@@ -141,6 +148,71 @@ async function islandAtRest(island) {
   );
 }
 
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.once("error", reject);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+/**
+ * The floor on one drawing path: chat_floor_webview on a display of its own,
+ * asked the questions as the program is (typed, then a real Enter key), each
+ * timed by the same probe. Gives the probe's results.
+ */
+async function floorRun(software) {
+  const session = await startSession();
+  try {
+    const port = await freePort();
+    const root = process.getuid() === 0 ? { QTWEBENGINE_DISABLE_SANDBOX: "1" } : {};
+    const env = session.environment({ QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`, ...root });
+    const args = software ? ["--software", floorPage] : [floorPage];
+    const child = spawn(floorProgram, args, { env, stdio: "ignore", detached: true });
+    session.processes.push(child);
+    const window = await waitFor(
+      async () => (await session.x("xdotool", "search", "--onlyvisible", "--name", "^Chat floor$")).trim(),
+      { timeout: 30000, what: "the floor's window" },
+    );
+    const target = await waitFor(
+      async () =>
+        (await (await fetch(`http://127.0.0.1:${port}/json/list`)).json()).find(
+          (t) => t.type === "page" && t.url.endsWith("chat-floor.html"),
+        ),
+      { timeout: 30000, what: "the floor's page" },
+    );
+    const page = await PageConnection.open(target.webSocketDebuggerUrl);
+    try {
+      await waitFor(() => page.evaluate("window.floorReady === true"), { what: "the floor's channel" });
+      await session.x("xdotool", "windowfocus", "--sync", window.split("\n")[0]);
+      const results = [];
+      for (let i = 1; i <= questions; i++) {
+        const question = `question ${i}`;
+        await page.evaluate(probe(`Answer to ${question}`));
+        await session.x("xdotool", "type", "--delay", "5", question);
+        await waitFor(async () => (await page.evaluate(`document.getElementById("chat-input").value`)) === question, {
+          what: `the floor's input holding ${question}`,
+        });
+        await session.x("xdotool", "key", "Return");
+        results.push(await waitFor(() => page.evaluate("window.__questionTime"), { what: `the floor's answer ${i}` }));
+      }
+      return results;
+    } finally {
+      page.close();
+    }
+  } finally {
+    await session.close();
+  }
+}
+
+/** Both drawing paths' runs, software first. */
+async function floorRuns() {
+  return { software: await floorRun(true), opengl: await floorRun(false) };
+}
+
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
   const middle = Math.floor(sorted.length / 2);
@@ -148,11 +220,13 @@ const median = (values) => {
 };
 const ms = (value) => `${value.toFixed(1)} ms`;
 
+const floorBefore = await floorRuns();
 const chat = await startChatSession({ env: { ORVANE_TRACE: "1" } });
 const folder = mkdtempSync(join(tmpdir(), "orvane-bench-agent-"));
 const program = [];
 const direct = [];
 let traces = [];
+let programLog = "";
 try {
   await openChatView(chat);
   await islandAtRest(chat.island);
@@ -163,29 +237,54 @@ try {
     program.push(await waitFor(() => chat.island.evaluate("window.__questionTime"), { what: `answer ${i}` }));
     direct.push(await runDirectly(folder, chat.agent.run(i)));
   }
-  traces = questionTraces(chat.app.log());
+  programLog = chat.app.log();
+  traces = questionTraces(programLog);
 } finally {
   await chat.session.close();
   rmSync(folder, { recursive: true, force: true });
 }
+const floorAfter = await floorRuns();
 
 const drawn = program.map((q) => q.drawn);
 const agentAlone = median(direct);
 const through = median(drawn);
+const added = through - agentAlone;
 console.log(`${questions} questions through the running program (Enter to the frame that paints the answer):`);
 console.log(`  median ${ms(through)}, worst ${ms(Math.max(...drawn))}`);
 console.log(`the same fake agent run directly (same arguments and input, between the questions): median ${ms(agentAlone)}`);
-console.log(`added by the program per question (medians): ${ms(through - agentAlone)}`);
-console.log(`ratio to the agent alone: ${(through / agentAlone).toFixed(2)}x (goal: at most 1.25x)`);
-const late = median(program.map((q) => q.nextFrame));
-console.log(`  (to the end of the frame after the answer joined the log, as measured before: ${(late / agentAlone).toFixed(2)}x)`);
+console.log(`added by the program per question (medians): ${ms(added)}`);
+console.log(`  (ratio to the agent alone: ${(through / agentAlone).toFixed(2)}x; to the end of the frame after the answer`);
+console.log(`  joined the log, as measured before: ${(median(program.map((q) => q.nextFrame)) / agentAlone).toFixed(2)}x)`);
+
+// The floor: per drawing path, the median over the runs before and after the program.
+const paths = [
+  ["software", "software drawing path"],
+  ["opengl", "OpenGL drawing path"],
+];
+console.log(`the engine's floor: the minimal window answering at once through its web channel, Enter to the`);
+console.log(`paint of the answer, a 168 px canvas redrawn every frame beside it (${questions} questions before and after):`);
+const floors = {};
+for (const [key, name] of paths) {
+  const before = floorBefore[key].map((q) => q.drawn);
+  const after = floorAfter[key].map((q) => q.drawn);
+  floors[key] = median([...before, ...after]);
+  const first = median([before[0] - median(before.slice(1)), after[0] - median(after.slice(1))]);
+  console.log(
+    `  ${`${name}:`.padEnd(23)} ${ms(floors[key]).padStart(9)}  (${ms(median(before))} then ${ms(median(after))}; first question ${first >= 0 ? "+" : ""}${first.toFixed(1)} ms)`,
+  );
+}
+const [floorKey, floorName] = paths.reduce((low, path) => (floors[path[0]] < floors[low[0]] ? path : low));
+const floor = floors[floorKey];
+const programPath = /drawing path: (\w+)/.exec(programLog)?.[1];
+console.log(`  floor: ${ms(floor)}, the ${floorName}${programPath ? ` (the program took the ${programPath} path)` : ""}`);
+console.log(`added by the program over the floor: ${(added / floor).toFixed(2)}x (goal: at most 1.25x)`);
 if (program.length > 1) {
   // The agent's own time grows with each run (it counts its runs), so the
   // first question is judged by what the program adds to it.
-  const added = drawn.map((value, i) => value - direct[i]);
-  const rest = median(added.slice(1));
+  const addedEach = drawn.map((value, i) => value - direct[i]);
+  const rest = median(addedEach.slice(1));
   console.log(
-    `first question: ${ms(added[0])} added, beside a median of ${ms(rest)} for the others (${(added[0] - rest).toFixed(1)} ms more)`,
+    `first question: ${ms(addedEach[0])} added, beside a median of ${ms(rest)} for the others (${(addedEach[0] - rest).toFixed(1)} ms more; goal: at most 16.7 ms)`,
   );
 }
 
@@ -203,6 +302,10 @@ if (traces.length === program.length) {
     ["(of all that: the page's long tasks, 50 ms or more each)", program.map((q) => q.longTasks)],
   ];
   rows.push(["(the agent run directly, the yardstick)", direct]);
+  // The floor's own two parts, on its lower path, beside the program's.
+  const floorQuestions = [...floorBefore[floorKey], ...floorAfter[floorKey]];
+  rows.push(["(the floor: Enter to the answer in the log)", floorQuestions.map((q) => q.shown)]);
+  rows.push(["(the floor: answer in the log to the frame that paints it)", floorQuestions.map((q) => q.drawn - q.shown)]);
   for (const [step, values] of rows) {
     console.log(`  ${ms(median(values)).padStart(9)}  ${step}  (first question ${ms(values[0])})`);
   }

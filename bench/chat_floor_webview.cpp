@@ -1,0 +1,90 @@
+// The floor of the chat bench (scripts/bench-chat.sh): what any page drawn by
+// this engine needs to answer a question. One frameless, transparent 720 x 320
+// Qt WebEngine window, like the minimal window, showing bench/chat-floor.html,
+// with one web-channel object that answers a question at once; the page
+// appends the answer to its log. With --software it draws the way the program
+// does where the CPU draws its OpenGL: Qt Quick in software and Chromium's
+// switches of that path, from the program's own table.
+//   chat_floor_webview [--software] PAGE
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include <QApplication>
+#include <QByteArray>
+#include <QFile>
+#include <QObject>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QString>
+#include <QUrl>
+#include <QWebChannel>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineView>
+
+#include "shell/drawing_path.h"
+
+namespace {
+
+// The page's one object: a question is answered before the call returns.
+class Floor final : public QObject {
+  Q_OBJECT
+ public Q_SLOTS:
+  void ask(const QString& question) { Q_EMIT answered(QStringLiteral("Answer to ") + question); }
+
+ Q_SIGNALS:
+  void answered(const QString& text);
+};
+
+void draw_in_software() {
+  QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+  QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+  const std::string_view own = orvane::drawing_switches(orvane::DrawingPath::Software);
+  if (!flags.isEmpty()) flags += ' ';
+  flags += QByteArray(own.data(), static_cast<qsizetype>(own.size()));
+  qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+}
+
+QWebEngineScript channel_client() {
+  QFile file(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+  QWebEngineScript script;
+  if (file.open(QIODevice::ReadOnly)) script.setSourceCode(QString::fromUtf8(file.readAll()));
+  script.setName(QStringLiteral("webchannel"));
+  script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+  script.setWorldId(QWebEngineScript::MainWorld);
+  return script;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool software = argc > 2 && std::string(argv[1]) == "--software";
+  if (argc != (software ? 3 : 2)) {
+    std::fprintf(stderr, "usage: chat_floor_webview [--software] PAGE\n");
+    return 2;
+  }
+  if (software) draw_in_software();
+  QApplication app(argc, argv);
+  QWebEngineView view;
+  view.setWindowTitle(QStringLiteral("Chat floor"));
+  view.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+  view.setAttribute(Qt::WA_TranslucentBackground);
+  view.page()->setBackgroundColor(Qt::transparent);
+  view.setFixedSize(720, 320);
+
+  Floor floor;
+  QWebChannel channel;
+  channel.registerObject(QStringLiteral("floor"), &floor);
+  view.page()->setWebChannel(&channel, QWebEngineScript::MainWorld);
+  view.page()->scripts().insert(channel_client());
+
+  view.setUrl(QUrl::fromLocalFile(QString::fromLocal8Bit(argv[software ? 2 : 1])));
+  view.show();
+  view.activateWindow();
+  view.setFocus();
+  return QApplication::exec();
+}
+
+#include "chat_floor_webview.moc"

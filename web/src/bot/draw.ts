@@ -119,25 +119,86 @@ export function drawBot(
 
 const gap = (a: number, b: number) => Math.abs(a - b);
 
-/** The sway's angle between two rotations, the short way round a turn. */
-function turnGap(a: number, b: number): number {
-  const d = gap(a, b) % (2 * Math.PI);
-  return Math.min(d, 2 * Math.PI - d);
+const ballsAtHome = (p: BotPose) =>
+  p.push.every((v) => v === 0) &&
+  p.dx.every((v) => v === 0) &&
+  p.dy.every((v) => v === 0) &&
+  p.scale.every((v) => v === 1) &&
+  p.alpha.every((v) => v === 1);
+
+/**
+ * How far from the glow's centre (in radii) the nearest point lies that no
+ * ball covers by more than `margin` (in radii) while every ball is at home:
+ * nearer in, the opaque balls hide the glow. It lies on a ball's outline
+ * drawn `margin` in, outside every other.
+ */
+function glowShownFrom(margin: number): number {
+  const steps = 720;
+  const inner = BALLS.map((b) => ({ x: b.x, y: b.y, radius: b.radius - margin }));
+  const covered = (x: number, y: number) => inner.some((d) => Math.hypot(x - d.x, y - d.y) < d.radius);
+  if (!covered(0, GLOW_OFFSET)) return 0;
+  let nearest = GLOW_REACH;
+  for (const disc of inner) {
+    if (disc.radius <= 0) continue;
+    for (let k = 0; k < steps; k++) {
+      const angle = (2 * Math.PI * k) / steps;
+      const x = disc.x + disc.radius * Math.cos(angle);
+      const y = disc.y + disc.radius * Math.sin(angle);
+      if (inner.some((d) => d !== disc && Math.hypot(x - d.x, y - d.y) < d.radius)) continue;
+      nearest = Math.min(nearest, Math.hypot(x, y - GLOW_OFFSET));
+    }
+  }
+  return nearest;
+}
+
+/** The margins of glowShownFrom, in radii, by steps of this; beyond the last, all of the glow counts. */
+const MARGIN_STEP = 0.02;
+const MARGIN_STEPS = 16;
+const shownFrom: number[] = [];
+
+/** A pixel whose centre lies deeper than this (px) inside a ball is covered whole: half its diagonal. */
+const COVERED_PX = Math.SQRT1_2;
+
+/**
+ * The part of the glow's central opacity that shows, for a bot of `radius`
+ * device pixels: with the balls at home only the glow's outer part shows
+ * around them, and through the pixels of the balls' edges, which they cover
+ * only in part.
+ */
+function glowShown(a: BotPose, b: BotPose, radius: number): number {
+  if (!ballsAtHome(a) || !ballsAtHome(b)) return 1;
+  // That depth in radii, rounded up to a step: a wider margin only shows more.
+  const step = Math.ceil(COVERED_PX / radius / MARGIN_STEP - 1e-9);
+  if (!(step <= MARGIN_STEPS)) return 1;
+  shownFrom[step] ??= glowShownFrom(step * MARGIN_STEP);
+  return Math.max(0, 1 - shownFrom[step] / GLOW_REACH);
+}
+
+/** The sway's bob and tilt of a pose, as drawBot moves the whole bot. */
+function sway(p: BotPose): { bob: number; tilt: number } {
+  const w = p.rotation * SWAY_RATE;
+  return { bob: SWAY_BOB * Math.sin(w + 1.1), tilt: SWAY_TILT * Math.sin(w) };
 }
 
 /**
- * Two poses of a bot drawn at `radius` device pixels look alike: between
- * their pictures no edge moves by a quarter of a pixel and no opacity
- * changes by 3 levels. Every bound is taken at the widest the drawing goes.
+ * Two poses of a bot drawn at full opacity, `radius` logical pixels across
+ * at `pixelRatio` device pixels each, look alike: between their pictures no
+ * edge moves by a quarter of a pixel and no opacity that shows changes by 3
+ * levels. Every bound is taken at the widest the drawing goes.
  */
-export function drawsAlike(a: BotPose, b: BotPose, radius: number): boolean {
+export function drawsAlike(a: BotPose, b: BotPose, radius: number, pixelRatio = 1): boolean {
   const largest = Math.max(a.overall, b.overall, 1e-9);
+  const pixels = radius * pixelRatio * largest;
+  // The cheeks and the smile, whose opacity follows the core, show on large bots only.
+  const details = [a, b].map((p) => radius * p.overall >= FACE_DETAIL_MIN_RADIUS);
+  if (details[0] !== details[1]) return false;
   // The farthest any drawn point lies from the centre, in radii (the lever of
   // a tilt and of a change of size); the most one part moves on its own; and
-  // the largest change of an opacity.
+  // the largest change of an opacity that shows.
   let farthest = GLOW_OFFSET + GLOW_REACH;
   let own = EYE_HEIGHT * gap(a.core, b.core);
-  let levels = Math.max(GLOW_PEAK * gap(clamp01(a.glow), clamp01(b.glow)), gap(clamp01(a.core), clamp01(b.core)));
+  let levels = GLOW_PEAK * glowShown(a, b, pixels) * gap(clamp01(a.glow), clamp01(b.glow));
+  if (details[0]) levels = Math.max(levels, gap(clamp01(a.core), clamp01(b.core)));
   BALLS.forEach((ball, i) => {
     const home = Math.hypot(ball.x, ball.y);
     const edge = (p: BotPose) =>
@@ -147,12 +208,15 @@ export function drawsAlike(a: BotPose, b: BotPose, radius: number): boolean {
     own = Math.max(own, move + ball.radius * gap(a.scale[i], b.scale[i]));
     levels = Math.max(levels, gap(a.alpha[i], b.alpha[i]));
   });
-  // What moves the whole bot.
+  // What moves the whole bot: the sway's bob and the arc of its tilt, the lift
+  // and the size.
+  const [swayA, swayB] = [sway(a), sway(b)];
   const whole =
-    SWAY_RATE * (SWAY_BOB + SWAY_TILT * farthest) * turnGap(a.rotation, b.rotation) +
+    gap(swayA.bob, swayB.bob) +
+    farthest * gap(swayA.tilt, swayB.tilt) +
     gap(a.liftY, b.liftY) +
     (farthest * gap(a.overall, b.overall)) / largest;
-  const reach = (whole + own) * radius * largest;
+  const reach = (whole + own) * pixels;
   return reach < UNSEEN_MOVE_PX && levels * 255 < UNSEEN_LEVELS;
 }
 
@@ -163,20 +227,48 @@ export function canvasScale(): number {
 }
 
 /**
- * Sizes a canvas to a logical size at the device pixel ratio, only when the
- * pixel size changes, and returns its context scaled to logical pixels.
+ * Where a canvas's pixels are drawn: the element itself, or the
+ * OffscreenCanvas it handed them to (the element then only takes its place
+ * in the page).
  */
-export function fitCanvas(canvas: HTMLCanvasElement, width: number, height: number): CanvasRenderingContext2D | null {
+export type CanvasPixels = HTMLCanvasElement | OffscreenCanvas;
+
+/**
+ * Hands the canvas's pixels to an OffscreenCanvas where the engine offers one:
+ * a redraw then reaches the compositor by itself, with no frame of the page
+ * around it. The element keeps its pixels where the engine offers none or
+ * refuses (a canvas that has a context already).
+ */
+export function offscreenPixels(canvas: HTMLCanvasElement): CanvasPixels {
+  if (typeof canvas.transferControlToOffscreen !== "function") return canvas;
+  try {
+    return canvas.transferControlToOffscreen();
+  } catch {
+    return canvas;
+  }
+}
+
+/**
+ * Sizes a canvas to a logical size at the device pixel ratio, only when the
+ * pixel size changes, and returns its context scaled to logical pixels; the
+ * pixels are drawn in `pixels`, the element's own unless it handed them on.
+ */
+export function fitCanvas(
+  canvas: HTMLCanvasElement,
+  width: number,
+  height: number,
+  pixels: CanvasPixels = canvas,
+): CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D | null {
   const scale = canvasScale();
   const pw = Math.max(1, Math.round(width * scale));
   const ph = Math.max(1, Math.round(height * scale));
-  if (canvas.width !== pw || canvas.height !== ph) {
-    canvas.width = pw;
-    canvas.height = ph;
+  if (pixels.width !== pw || pixels.height !== ph) {
+    pixels.width = pw;
+    pixels.height = ph;
     canvas.style.width = `${width}px`;
     canvas.style.height = `${height}px`;
   }
-  const ctx = canvas.getContext("2d");
+  const ctx = pixels.getContext("2d") as CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D | null;
   ctx?.setTransform(scale, 0, 0, scale, 0, 0);
   return ctx;
 }

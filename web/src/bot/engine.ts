@@ -90,6 +90,17 @@ export class BotEngine {
     if (Math.abs(this.spreadTarget - this.spread) < 0.001) this.spread = this.spreadTarget;
   }
 
+  /** The pose `dt` seconds on, with the engine left where it is. */
+  poseAfter(dt: number): BotPose {
+    const { t, rotation, spread } = this;
+    this.update(dt);
+    const pose = this.pose();
+    this.t = t;
+    this.rotation = rotation;
+    this.spread = spread;
+    return pose;
+  }
+
   animating(): boolean {
     const t = this.t;
     return (

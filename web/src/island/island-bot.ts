@@ -1,7 +1,8 @@
 // The island's own bot: a canvas that follows the controller's springs, the
 // partner tint, and the soft glow element behind it.
 
-import { canvasScale, drawBot, drawsAlike, fitCanvas } from "../bot/draw";
+import { canvasScale, drawBot, drawsAlike, fitCanvas, offscreenPixels, type CanvasPixels } from "../bot/draw";
+import { nextShownChange } from "../bot/drift";
 import { BotEngine } from "../bot/engine";
 import { glowOf } from "../bot/glow";
 import { PartnerTint } from "../bot/partner-tint";
@@ -38,6 +39,8 @@ export class IslandBot {
   readonly tint = new PartnerTint();
   readonly canvas: HTMLCanvasElement;
   readonly glow: HTMLElement;
+  /** Where the canvas's pixels are drawn: offscreen where the engine can, so the resting bot's redraws cost no page frame. */
+  private readonly pixels: CanvasPixels;
   private canvasSize = 0;
   private palette: string[] = [];
   private paletteFor: string | null | undefined = undefined;
@@ -48,6 +51,7 @@ export class IslandBot {
 
   constructor() {
     this.canvas = makeElement("canvas", { id: "bot-canvas" });
+    this.pixels = offscreenPixels(this.canvas);
     this.glow = makeElement("div", { id: "bot-glow" });
   }
 
@@ -88,11 +92,22 @@ export class IslandBot {
     if (!pose || !d.pose) return pose === d.pose ? "none" : "shows";
     if (d.diameter !== diameter) return "shows";
     if (samePose(d.pose, pose)) return "none";
-    return drawsAlike(d.pose, pose, (diameter / 2) * canvasScale()) ? "unseen" : "shows";
+    return drawsAlike(d.pose, pose, diameter / 2, canvasScale()) ? "unseen" : "shows";
+  }
+
+  /**
+   * Seconds until the bot's drift next changes what its canvas shows, in
+   * steps of `step`, or `limit`: asked while nothing but the engine's time
+   * moves the bot.
+   */
+  nextChange(step: number, limit: number): number {
+    const d = this.drawn;
+    if (!d?.pose) return limit;
+    return nextShownChange(this.engine, d.pose, d.diameter / 2, canvasScale(), step, limit);
   }
 
   private redraw(size: number, diameter: number, pose: BotPose | null, palette: string[]): void {
-    const ctx = fitCanvas(this.canvas, size, size);
+    const ctx = fitCanvas(this.canvas, size, size, this.pixels);
     if (ctx) {
       // Only the old canvas's area needs clearing; a resize cleared it already.
       ctx.clearRect(0, 0, Math.max(size, this.canvasSize), Math.max(size, this.canvasSize));

@@ -2,7 +2,8 @@
 // bot's springs, writes the shape to the page and the visible rectangle to the
 // back end, redraws the views after a change of the store, draws the greeting,
 // the bot, the minis, the partner swap and the drop animation, sets the
-// countdown, and tells the frame loop whether anything still moves.
+// countdown, and tells the frame loop whether anything still moves, or else
+// when the bots' drift next changes what they show.
 
 import { providerColor } from "../bot/colour";
 import type { Backend } from "../bridge/page-bridge";
@@ -22,6 +23,11 @@ import type { PartnerSwap } from "./scenes/partner-swap";
 import { DROP_VIEWS, type IslandView, type ViewMap } from "./view-context";
 
 const COUNTDOWN_WIDTH = 160;
+/** The pill's bots step every 33 ms; the open island's every display refresh. */
+const PILL_STEP_S = 0.033;
+const REFRESH_STEP_S = 1 / 60;
+/** A rest is never longer than this (s): the next frame looks again. */
+const REST_LIMIT_S = 1;
 /** The bot size spring holds the diameter divided by this. */
 export const BOT_SIZE_FACTOR = 0.6;
 
@@ -119,7 +125,7 @@ export class IslandFrame {
     p.dropFlow.frame(dropShowing, now);
 
     this.updateCountdown(now);
-    return this.pace();
+    return this.pace(now);
   }
 
   /** Writes the shape to the page and, when it moved by more than half a pixel, to the back end. */
@@ -157,30 +163,43 @@ export class IslandFrame {
     }
   }
 
-  private pace(): FramePace {
+  private pace(now: number): FramePace {
     const i = this.island;
     const p = this.parts;
     const s = p.store;
     const shapeMoves = i.width.animating || i.height.animating || i.radius.animating;
-    let more: boolean;
-    if (s.mode === "hidden") {
-      more = shapeMoves;
-    } else {
-      more =
-        shapeMoves ||
-        !i.botCx.settled() ||
-        !i.botCy.settled() ||
-        !i.botSize.settled() ||
-        (s.mode === "expanded" && s.view === "greeting") ||
-        i.bot.engine.animating() ||
-        p.dropFlow.active() ||
-        i.swap.running ||
-        i.bot.blending ||
-        (s.mode === "compact" && i.miniGrid.animating()) ||
-        s.mode === "expanded";
-    }
-    if (more) return "next";
-    return s.mode === "compact" ? "pill" : "rest";
+    if (s.mode === "hidden") return shapeMoves ? "next" : "rest";
+    const moves =
+      shapeMoves ||
+      !i.botCx.settled() ||
+      !i.botCy.settled() ||
+      !i.botSize.settled() ||
+      (s.mode === "expanded" && s.view === "greeting") ||
+      i.bot.engine.animating() ||
+      p.dropFlow.active() ||
+      i.swap.running ||
+      i.bot.blending ||
+      (s.mode === "compact" && i.miniGrid.animating()) ||
+      this.applied.countdown > 0;
+    if (moves) return "next";
+    // Only the bots' drift moves: the next frame is the first of their steps
+    // that would show it, or the countdown's start.
+    const compact = s.mode === "compact";
+    const step = compact ? PILL_STEP_S : REFRESH_STEP_S;
+    let rest = i.bot.nextChange(step, REST_LIMIT_S);
+    if (compact) rest = i.miniGrid.nextChange(step, rest);
+    const countdown = this.countdownStart();
+    if (countdown !== null && countdown >= now) rest = Math.min(rest, (countdown - now) / 1000);
+    return rest > 0 ? { wakeAt: now + rest * 1000 } : "next";
+  }
+
+  /** Page time (ms) at which the countdown bar starts to show, or null when it will not. */
+  private countdownStart(): number | null {
+    const i = this.island;
+    const s = this.parts.store;
+    const collapseAt = i.homeCollapseAt;
+    if (s.mode !== "expanded" || collapseAt === null || i.holdingForDrop()) return null;
+    return collapseAt - countdownWindow(s.settings.autoCloseInterval) * 1000;
   }
 
   private syncDom(): void {
@@ -231,7 +250,12 @@ export class IslandFrame {
  * last min(10, 0.6 x delay) seconds and shrinks from 160 px.
  */
 export function countdownWidth(remaining: number, autoCloseInterval: number): number {
-  const window = Math.min(10, 0.6 * autoCloseInterval);
+  const window = countdownWindow(autoCloseInterval);
   if (!(remaining < window) || window <= 0) return 0;
   return Math.min(1, Math.max(0, remaining / window)) * COUNTDOWN_WIDTH;
+}
+
+/** The seconds before the fold in which the countdown bar shows: min(10, 0.6 x delay). */
+function countdownWindow(autoCloseInterval: number): number {
+  return Math.min(10, 0.6 * autoCloseInterval);
 }

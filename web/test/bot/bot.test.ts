@@ -1,6 +1,15 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { blendPalettes, defaultPalette, paletteOf, paletteTextOf, providerColor } from "../../src/bot/colour";
-import { drawBot, drawsAlike, fitCanvas, UNSEEN_LEVELS, UNSEEN_MOVE_PX, type BotContext } from "../../src/bot/draw";
+import {
+  drawBot,
+  drawsAlike,
+  fitCanvas,
+  offscreenPixels,
+  UNSEEN_LEVELS,
+  UNSEEN_MOVE_PX,
+  type BotContext,
+} from "../../src/bot/draw";
+import { nextShownChange } from "../../src/bot/drift";
 import { easeInOutCubic, easeOutBack, easeOutCubic, wobble } from "../../src/bot/easing";
 import { BotEngine, applyAssemble } from "../../src/bot/engine";
 import { glowOf } from "../../src/bot/glow";
@@ -498,11 +507,23 @@ describe("drawing", () => {
 });
 
 // What a picture shows, from the recorded calls: each shape's outline points
-// (centre and reach, in canvas pixels) and each fill's opacity (in levels).
-function picture(ctx: RecordingContext): { shapes: number[][]; levels: number[] } {
+// (centre and reach, in canvas pixels) and each fill's opacity (in levels);
+// for the glow, where it begins to show: the distance from its centre to the
+// nearest pixel that no opaque ball drawn over it covers whole.
+interface Picture {
+  shapes: number[][];
+  levels: number[];
+  glow: { at: number; opacity: number; reach: number; shownFrom: number } | null;
+}
+
+function picture(ctx: RecordingContext): Picture {
   let [tx, ty, angle] = [0, 0, 0];
   const shapes: number[][] = [];
   const levels: number[] = [];
+  let last: number[] = [];
+  let glow: { x: number; y: number; reach: number; opacity: number; at: number } | null = null;
+
+  const opaque: number[][] = [];
   for (const call of ctx.calls) {
     if (call.op === "translate") [tx, ty] = call.args;
     if (call.op === "rotate") angle = call.args[0];
@@ -511,14 +532,63 @@ function picture(ctx: RecordingContext): { shapes: number[][]; levels: number[] 
       const ry = call.op === "ellipse" ? call.args[3] : rx;
       const [c, s] = [Math.cos(angle), Math.sin(angle)];
       shapes.push([tx + x * c - y * s, ty + x * s + y * c, rx, ry]);
+      last = call.op === "arc" ? [x, y, rx] : [];
     }
     if (call.op === "fill") {
       const stops = (call.fillStyle as { stops?: [number, string][] }).stops;
       const stop = stops ? Number(/,([\d.e-]+)\)$/.exec(stops[0][1])![1]) : 1;
-      levels.push(255 * (call.alpha ?? 1) * stop);
+      const alpha = call.alpha ?? 1;
+      if (stops) glow = { x: last[0], y: last[1], reach: last[2], opacity: alpha * stop, at: levels.length };
+      else if (alpha === 1 && last.length) opaque.push(last);
+      levels.push(255 * alpha * stop);
     }
   }
-  return { shapes, levels };
+  const shown = glow && { ...glow, shownFrom: glowShownFrom(glow, opaque) };
+  return { shapes, levels, glow: shown };
+}
+
+/**
+ * The opacity levels of two pictures where both show: the glow's where it
+ * shows in both, since a ball that moves away uncovers it by moving its edge.
+ */
+function shownLevels(a: Picture, b: Picture): [number[], number[]] {
+  const [la, lb] = [[...a.levels], [...b.levels]];
+  if (a.glow && b.glow) {
+    const from = Math.max(a.glow.shownFrom, b.glow.shownFrom);
+    la[a.glow.at] = 255 * a.glow.opacity * Math.max(0, 1 - from / a.glow.reach);
+    lb[b.glow.at] = 255 * b.glow.opacity * Math.max(0, 1 - from / b.glow.reach);
+  }
+  return [la, lb];
+}
+
+// The distance from the glow's centre to the nearest pixel centre that no disc
+// covers whole (a pixel is covered whole when its centre lies deeper inside
+// than half its diagonal): on one of the discs' outlines drawn that far in.
+const shownFromCache = new Map<string, number>();
+function glowShownFrom(glow: { x: number; y: number }, discs: number[][]): number {
+  const key = JSON.stringify([glow.x, glow.y, discs]);
+  const known = shownFromCache.get(key);
+  if (known !== undefined) return known;
+  const found = nearestUncovered(glow, discs);
+  shownFromCache.set(key, found);
+  return found;
+}
+
+function nearestUncovered(glow: { x: number; y: number }, discs: number[][]): number {
+  const inner = discs.map(([x, y, r]) => [x, y, r - Math.SQRT1_2]);
+  const covered = (x: number, y: number, skip?: number[]) =>
+    inner.some((d) => d !== skip && Math.hypot(x - d[0], y - d[1]) < d[2]);
+  if (!covered(glow.x, glow.y)) return 0;
+  let nearest = Infinity;
+  for (const disc of inner) {
+    if (disc[2] <= 0) continue;
+    for (let k = 0; k < 240; k++) {
+      const a = (2 * Math.PI * k) / 240;
+      const [x, y] = [disc[0] + disc[2] * Math.cos(a), disc[1] + disc[2] * Math.sin(a)];
+      if (!covered(x, y, disc)) nearest = Math.min(nearest, Math.hypot(x - glow.x, y - glow.y));
+    }
+  }
+  return nearest;
 }
 
 describe("poses that draw alike", () => {
@@ -566,7 +636,8 @@ describe("poses that draw alike", () => {
             UNSEEN_MOVE_PX,
           );
         });
-        pa.levels.forEach((level, i) => expect(Math.abs(pb.levels[i] - level)).toBeLessThan(UNSEEN_LEVELS));
+        const [la, lb] = shownLevels(pa, pb);
+        la.forEach((level, i) => expect(Math.abs(lb[i] - level)).toBeLessThan(UNSEEN_LEVELS));
       }
     }
     // Both kinds occur, so the bound is tried on both sides.
@@ -611,5 +682,44 @@ describe("canvas", () => {
     fitCanvas(canvas, 50, 20);
     expect(canvas.style.width).toBe("51px");
     vi.unstubAllGlobals();
+  });
+
+  it("hands a canvas's pixels to an OffscreenCanvas where the engine can, and keeps them where it cannot", () => {
+    const canvas = document.createElement("canvas");
+    // The test document's canvases have no transfer at all.
+    expect(offscreenPixels(canvas)).toBe(canvas);
+    const offscreen = { width: 300, height: 150 } as OffscreenCanvas;
+    canvas.transferControlToOffscreen = () => offscreen;
+    expect(offscreenPixels(canvas)).toBe(offscreen);
+    // A canvas that has a context already refuses.
+    canvas.transferControlToOffscreen = () => {
+      throw new DOMException("the canvas has a context", "InvalidStateError");
+    };
+    expect(offscreenPixels(canvas)).toBe(canvas);
+  });
+
+  it("sizes the pixels where they are drawn and the element where it lies", () => {
+    const fake = { setTransform: vi.fn() };
+    const offscreen = { width: 300, height: 150, getContext: () => fake } as unknown as OffscreenCanvas;
+    const canvas = document.createElement("canvas");
+    expect(fitCanvas(canvas, 50, 20, offscreen)).toBe(fake);
+    expect([offscreen.width, offscreen.height, canvas.width, canvas.style.width]).toEqual([50, 20, 300, "50px"]);
+  });
+});
+
+describe("the resting drift", () => {
+  it("shows first at the step whose pose no longer draws alike, the engine left as it was", () => {
+    const engine = new BotEngine();
+    engine.update(0.5);
+    const shown = engine.pose();
+    const step = 1 / 30;
+    const ahead = nextShownChange(engine, shown, 10, 1, step, 1);
+    expect(ahead).toBeGreaterThan(0);
+    expect(ahead).toBeLessThan(1);
+    expect(engine.t).toBe(0.5);
+    expect(drawsAlike(shown, engine.poseAfter(ahead - step), 10)).toBe(true);
+    expect(drawsAlike(shown, engine.poseAfter(ahead), 10)).toBe(false);
+    // Nothing shows within a shorter limit: the limit.
+    expect(nextShownChange(engine, shown, 10, 1, step, ahead - step / 2)).toBe(ahead - step / 2);
   });
 });

@@ -181,6 +181,9 @@ describe("the pill and the panel", () => {
     const bar = () => px(el("countdown").style.width);
     clock.advanceTo(leftAt + 5900);
     expect(bar()).toBe(0);
+    // The bar starts at once, however the island rested before.
+    clock.advanceTo(leftAt + 6040);
+    expect(bar()).toBeGreaterThan(158);
     clock.advanceTo(leftAt + 10500);
     expect(bar()).toBeCloseTo((4.5 / 9) * 160, 0);
     clock.advanceTo(leftAt + 14990);
@@ -369,23 +372,55 @@ describe("pause and the wake strip", () => {
 });
 
 describe("the frame loop", () => {
-  it("runs every refresh while open, after a 33 ms pause as a pill, not at all while hidden", async () => {
+  it("runs every refresh while the shape moves, at rest only the frames that draw the bots' drift, none while hidden", async () => {
+    const canvas = stubCanvas();
     await startAsPill();
-    const framesIn = (ms: number) => {
-      const before = clock.frames;
-      clock.advance(ms);
-      return clock.frames - before;
-    };
     clock.advance(3000); // the pill's springs settle
-    const pill = framesIn(1000);
-    // 33 ms, then the next refresh: every other refresh of a 60 Hz display.
-    expect(pill).toBeGreaterThanOrEqual(28);
-    expect(pill).toBeLessThanOrEqual(31);
+    // Over `ms`, refresh by refresh: the frames run (at a refresh, or at the
+    // end of a rest), those that drew a bot, and how far the bot's time moved
+    // against the page's between the first frame and the last.
+    const steps = vi.spyOn(island.bot, "frame");
+    const framesIn = (ms: number) => {
+      let [frames, drawing] = [0, 0];
+      const marks: [number, number][] = [];
+      const start = clock.now();
+      for (let k = 1; k * clock.refresh <= ms; k++) {
+        const [before, arcs] = [steps.mock.calls.length, canvas.arcs()];
+        clock.advanceTo(start + k * clock.refresh + 0.01);
+        if (steps.mock.calls.length === before) continue;
+        frames += steps.mock.calls.length - before;
+        if (canvas.arcs() > arcs) drawing++;
+        marks.push([clock.now() / 1000, island.bot.engine.t]);
+      }
+      const [first, last] = [marks[0] ?? [0, 0], marks.at(-1) ?? [0, 0]];
+      // A frame at a rest's end runs before the refresh it was counted at.
+      return { frames, drawing, lag: last[0] - first[0] - (last[1] - first[1]) };
+    };
+    const pill = framesIn(3000);
+    // The bots breathe, turn and blink: a few frames a second, each drawing,
+    // and the rests between them count in full, so the bots keep the page's time.
+    expect(pill.frames).toBeGreaterThan(6);
+    expect(pill.frames).toBeLessThan(3 * 10);
+    expect(pill.drawing).toBeGreaterThanOrEqual(pill.frames - 1);
+    expect(Math.abs(pill.lag)).toBeLessThan(clock.refresh / 1000 + 0.005);
+
+    // A report during a rest ends it: the next refresh has its frame.
+    const frames = clock.frames;
+    pointer(360, 20);
+    clock.advance(clock.refresh + 0.01);
+    expect(clock.frames).toBe(frames + 1);
     press();
-    expect(framesIn(1000)).toBeGreaterThanOrEqual(59);
+    expect(framesIn(500).frames).toBeGreaterThanOrEqual(29); // the panel grows
+    clock.advance(2000);
+    const panel = framesIn(3000);
+    expect(panel.frames).toBeGreaterThan(6);
+    expect(panel.frames).toBeLessThan(3 * 12);
+    expect(panel.drawing).toBeGreaterThanOrEqual(panel.frames - 1);
+    expect(Math.abs(panel.lag)).toBeLessThan(clock.refresh / 1000 + 0.005);
+
     shell.emit("tray", "pause");
     clock.advance(1000);
-    expect(framesIn(2000)).toBe(0);
+    expect(framesIn(2000).frames).toBe(0);
     expect(island.running).toBe(false);
   });
 

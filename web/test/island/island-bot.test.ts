@@ -1,4 +1,4 @@
-import { beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { IslandBot, type BotFrame } from "../../src/island/island-bot";
 import { IslandStore } from "../../src/island/island-state";
 import { RedrawGate } from "../../src/island/redraw-gate";
@@ -73,7 +73,7 @@ describe("redrawing what shows", () => {
     expect(drawn).toEqual(["blink", "drift", "other drift"]);
   });
 
-  it("draws the resting pill in a few of its frames, and every frame of a blink", () => {
+  it("draws the resting pill in a few of its frames, and a blink where the eyes move", () => {
     const canvas = stubCanvas();
     const store = new IslandStore();
     store.loadIntegrationTasks();
@@ -82,22 +82,69 @@ describe("redrawing what shows", () => {
     const bot = new IslandBot();
     const gate = new RedrawGate();
     const drew: boolean[] = [];
-    const step = () => {
+    const step = (diameter = 20) => {
       const before = canvas.arcs();
-      bot.frame(1 / 30, frame(), gate);
+      bot.frame(1 / 30, frame({ diameter }), gate);
       grid.tick(1 / 30, gate);
       gate.close();
       drew.push(canvas.arcs() > before);
     };
     for (let k = 0; k < 300; k++) step();
     const drawnFrames = drew.filter(Boolean).length;
-    // Ten seconds at 30 frames a second: the bots keep moving, in a third of the frames at most.
+    // Ten seconds at 30 frames a second: the bots keep moving, in a fifth of the frames at most.
     expect(drawnFrames).toBeGreaterThan(10);
-    expect(drawnFrames).toBeLessThan(100);
-    // A blink (every 4.3 s of the bot's time, for 0.16 s) moves the eyes visibly on each frame.
+    expect(drawnFrames).toBeLessThan(60);
+    // A blink (every 4.3 s of the bot's time, for 0.16 s) on the pill's bot:
+    // its frames draw the eyes closing and opening again, all but the one at
+    // its middle, where they barely move.
     bot.engine.t = 2 * 4.3 - 1 / 30;
     drew.length = 0;
-    for (let k = 0; k < 4; k++) step();
+    for (let k = 0; k < 6; k++) step();
+    expect(drew).toEqual([true, true, true, false, true, true]);
+    // On a bot large enough for cheeks and a smile, which fade with the eyes, every frame of it.
+    bot.engine.t = 3 * 4.3 - 1 / 30;
+    step(58);
+    drew.length = 0;
+    for (let k = 0; k < 4; k++) step(58);
     expect(drew).toEqual([true, true, true, true]);
+  });
+});
+
+describe("offscreen pixels", () => {
+  afterEach(() => {
+    vi.restoreAllMocks();
+  });
+
+  it("draws the bot and the minis where their canvases handed their pixels", () => {
+    const drawnOn: string[] = [];
+    const context = (name: string) =>
+      new Proxy({} as Record<string | symbol, unknown>, {
+        get: (target, key) => {
+          if (key in target) return target[key];
+          if (key === "arc") return () => drawnOn.push(name);
+          if (key === "createRadialGradient") return () => ({ addColorStop: () => {} });
+          return () => {};
+        },
+        set: (target, key, value) => ((target[key] = value), true),
+      });
+    const element = vi.spyOn(HTMLCanvasElement.prototype, "getContext");
+    element.mockClear();
+    HTMLCanvasElement.prototype.transferControlToOffscreen = function (this: HTMLCanvasElement) {
+      const name = this.id || this.className;
+      return { width: 300, height: 150, getContext: () => context(name) } as unknown as OffscreenCanvas;
+    };
+    try {
+      const bot = new IslandBot();
+      const store = new IslandStore();
+      store.loadIntegrationTasks();
+      const grid = new MiniGrid();
+      grid.sync(store.tasks, store.focusId);
+      bot.frame(1 / 30, frame());
+      grid.tick(1 / 30);
+      expect(new Set(drawnOn)).toEqual(new Set(["bot-canvas", "mini-canvas"]));
+      expect(element).not.toHaveBeenCalled();
+    } finally {
+      delete (HTMLCanvasElement.prototype as Partial<HTMLCanvasElement>).transferControlToOffscreen;
+    }
   });
 });

@@ -3,7 +3,8 @@
 // minis move up only when a slot is left empty.
 
 import { paletteTextOf, providerColor } from "../../bot/colour";
-import { canvasScale, drawBot, drawsAlike, fitCanvas } from "../../bot/draw";
+import { canvasScale, drawBot, drawsAlike, fitCanvas, offscreenPixels, type CanvasPixels } from "../../bot/draw";
+import { nextShownChange } from "../../bot/drift";
 import { BotEngine } from "../../bot/engine";
 import { samePose, type BotPose } from "../../bot/shape";
 import { makeElement } from "../../shared/elements";
@@ -66,6 +67,8 @@ interface Mini {
   readonly engine: BotEngine;
   readonly element: HTMLElement;
   readonly canvas: HTMLCanvasElement;
+  /** Where the canvas's pixels are drawn (offscreen where the engine can). */
+  readonly pixels: CanvasPixels;
   readonly badge: HTMLElement;
   palette: string[];
   /** The pose the canvas shows; a frame with the same one leaves it alone. */
@@ -133,19 +136,33 @@ export class MiniGrid {
 
   /** Moves the minis' engines by `dt` and redraws, through `redraws`, those whose pose changed. */
   tick(dt: number, redraws: Redraws = DRAW_AT_ONCE): void {
-    const radius = (MINI_DIAMETER / 2) * canvasScale();
+    const scale = canvasScale();
     for (const mini of this.minis.values()) {
       mini.engine.update(dt);
       if (mini.id === this.hiddenId) continue;
       const pose = mini.engine.pose();
       const drawn = mini.drawn;
       if (drawn && samePose(drawn, pose)) continue;
-      redraws.offer(!drawn || !drawsAlike(drawn, pose, radius), () => this.redraw(mini, pose));
+      redraws.offer(!drawn || !drawsAlike(drawn, pose, MINI_DIAMETER / 2, scale), () => this.redraw(mini, pose));
     }
   }
 
+  /**
+   * Seconds until the drift of a shown mini next changes what its canvas
+   * shows, in steps of `step`, or `limit`: asked while nothing but the
+   * engines' time moves the minis.
+   */
+  nextChange(step: number, limit: number): number {
+    let soonest = limit;
+    for (const mini of this.minis.values()) {
+      if (mini.id === this.hiddenId || !mini.drawn) continue;
+      soonest = nextShownChange(mini.engine, mini.drawn, MINI_DIAMETER / 2, canvasScale(), step, soonest);
+    }
+    return soonest;
+  }
+
   private redraw(mini: Mini, pose: BotPose): void {
-    const ctx = fitCanvas(mini.canvas, MINI_CANVAS, MINI_CANVAS);
+    const ctx = fitCanvas(mini.canvas, MINI_CANVAS, MINI_CANVAS, mini.pixels);
     if (!ctx) return;
     ctx.clearRect(0, 0, MINI_CANVAS, MINI_CANVAS);
     drawBot(ctx, MINI_CANVAS / 2, MINI_CANVAS / 2, MINI_DIAMETER, pose, mini.palette);
@@ -163,6 +180,7 @@ export class MiniGrid {
       engine: new BotEngine({ showsActivity: true }),
       element,
       canvas,
+      pixels: offscreenPixels(canvas),
       badge,
       palette: paletteTextOf(partnerColourOf(id) ?? providerColor("claude")),
       drawn: null,

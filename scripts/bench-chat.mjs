@@ -279,9 +279,13 @@ const programPath = /drawing path: (\w+)/.exec(programLog)?.[1];
 console.log(`  floor: ${ms(floor)}, the ${floorName}${programPath ? ` (the program took the ${programPath} path)` : ""}`);
 console.log(`added by the program over the floor: ${(added / floor).toFixed(2)}x (goal: at most 1.25x)`);
 if (program.length > 1) {
-  // The agent's own time grows with each run (it counts its runs), so the
-  // first question is judged by what the program adds to it.
-  const addedEach = drawn.map((value, i) => value - direct[i]);
+  // The agent's own time grows with each run (it counts its runs) and moves
+  // with the machine's load, so the first question is judged by what the
+  // program adds to it: its time less the agent's own run inside the program
+  // where the trace has it, else less the run beside it.
+  const own = (t) => t["child exited"] - t["child started"];
+  const addedEach =
+    traces.length === program.length ? drawn.map((value, i) => value - own(traces[i])) : drawn.map((value, i) => value - direct[i]);
   const rest = median(addedEach.slice(1));
   console.log(
     `first question: ${ms(addedEach[0])} added, beside a median of ${ms(rest)} for the others (${(addedEach[0] - rest).toFixed(1)} ms more; goal: at most 16.7 ms)`,

@@ -5,6 +5,10 @@
 // process tree and of the X server from /proc before and after each window.
 // The yardsticks run again after the program, and their two figures are
 // averaged, so that a machine that got busier meanwhile shows in the spread.
+// The tree's threads are also summed by their role (the renderer's main,
+// compositor and raster threads, the browser's display compositor, the IPC
+// threads, the program's main thread and its own), to tell where a frame's
+// CPU goes.
 import { execFileSync, spawn } from "node:child_process";
 import { mkdirSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
@@ -19,36 +23,82 @@ const ticksPerSecond = Number(execFileSync("getconf", ["CLK_TCK"], { encoding: "
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const SETTLE_MS = 5000;
 
-// utime + stime, in clock ticks, of the process and all its descendants.
+const ticksOf = (statPath) => {
+  const stat = readFileSync(statPath, "utf8");
+  const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+  return { parent: Number(fields[1]), ticks: Number(fields[11]) + Number(fields[12]) };
+};
+
+// What a thread of the tree does, from its process (the root is the browser
+// process: the program or the minimal window) and its name.
+const ROLES = [
+  "renderer: main thread (script, style, layout, paint)",
+  "renderer: compositor thread",
+  "renderer: raster workers",
+  "renderer: IPC thread",
+  "browser: main thread (Qt, the webview's UI side)",
+  "browser: display compositor",
+  "browser: IPC thread",
+  "browser: the program's own threads (watcher, runtime)",
+  "other threads and processes",
+];
+function roleOf(root, pid, tid, name, renderer) {
+  if (renderer) {
+    if (tid === pid) return ROLES[0];
+    if (name === "Compositor") return ROLES[1];
+    if (name.startsWith("CompositorTileW")) return ROLES[2];
+    if (name === "Chrome_ChildIOT") return ROLES[3];
+    return ROLES[8];
+  }
+  if (pid !== root) return ROLES[8];
+  if (tid === pid) return ROLES[4];
+  if (name === "VizCompositorTh") return ROLES[5];
+  if (name === "Chrome_IOThread") return ROLES[6];
+  if (name === "orvane") return ROLES[7];
+  return ROLES[8];
+}
+
+// utime + stime, in clock ticks, of the process and all its descendants, in
+// all and by the role of their threads.
 function treeTicks(root) {
   const parent = new Map();
   const ticks = new Map();
   for (const name of readdirSync("/proc")) {
     if (!/^\d+$/.test(name)) continue;
     try {
-      const stat = readFileSync(`/proc/${name}/stat`, "utf8");
-      const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
-      parent.set(Number(name), Number(fields[1]));
-      ticks.set(Number(name), Number(fields[11]) + Number(fields[12]));
+      const own = ticksOf(`/proc/${name}/stat`);
+      parent.set(Number(name), own.parent);
+      ticks.set(Number(name), own.ticks);
     } catch {
       // The process ended while the list was read.
     }
   }
   let total = 0;
   let processes = 0;
+  const roles = new Map(ROLES.map((role) => [role, 0]));
   for (const [pid, own] of ticks) {
     for (let p = pid; p > 1; p = parent.get(p) ?? 0) {
-      if (p === root) {
-        total += own;
-        processes += 1;
-        break;
+      if (p !== root) continue;
+      total += own;
+      processes += 1;
+      try {
+        const renderer = readFileSync(`/proc/${pid}/cmdline`, "utf8").includes("--type=renderer");
+        for (const task of readdirSync(`/proc/${pid}/task`)) {
+          const tid = Number(task);
+          const name = readFileSync(`/proc/${pid}/task/${task}/comm`, "utf8").trim();
+          const role = roleOf(root, pid, tid, name, renderer);
+          roles.set(role, roles.get(role) + ticksOf(`/proc/${pid}/task/${task}/stat`).ticks);
+        }
+      } catch {
+        // The process or the thread ended meanwhile.
       }
+      break;
     }
   }
-  return { total, processes };
+  return { total, processes, roles };
 }
 
-/** CPU of the tree under `pid` and of the X server over the window, in % of one core. */
+/** CPU of the tree under `pid` (in all and by role) and of the X server over the window, in % of one core. */
 async function measure(pid, xserver) {
   const start = treeTicks(pid);
   const xstart = treeTicks(xserver);
@@ -62,6 +112,7 @@ async function measure(pid, xserver) {
     tree: percent(end.total - start.total),
     x: percent(xend.total - xstart.total),
     processes: end.processes,
+    roles: new Map(ROLES.map((role) => [role, percent(end.roles.get(role) - start.roles.get(role))])),
   };
 }
 
@@ -85,7 +136,12 @@ async function yardstick(session, xserver, ...page) {
   return figure;
 }
 
-const mean = (a, b) => ({ tree: (a.tree + b.tree) / 2, x: (a.x + b.x) / 2, processes: a.processes });
+const mean = (a, b) => ({
+  tree: (a.tree + b.tree) / 2,
+  x: (a.x + b.x) / 2,
+  processes: a.processes,
+  roles: new Map(ROLES.map((role) => [role, (a.roles.get(role) + b.roles.get(role)) / 2])),
+});
 
 const session = await startSession();
 try {
@@ -153,8 +209,18 @@ try {
   console.log(row("pill at rest", pill, times(pill)));
   console.log(row("panel, pointer still", panel, times(panel)));
   console.log(row("paused", paused, over(paused)));
-  console.log("goals: pill at most 0.40x the animating; panel at most 1.2x (half of the 2.4x it took");
-  console.log("before its drawing was cut); paused within 0.30 over the static");
+  console.log("goals: pill at most 0.12x the animating, panel at most 0.20x, paused within 0.30 over the static");
+  console.log("where the CPU goes, in % of one core, by the role of the threads:");
+  const columns = [
+    ["animating", animated],
+    ["pill", pill],
+    ["panel", panel],
+    ["paused", paused],
+  ];
+  console.log(`  ${"".padEnd(54)}${columns.map(([name]) => name.padStart(10)).join("")}`);
+  for (const role of ROLES) {
+    console.log(`  ${role.padEnd(54)}${columns.map(([, m]) => m.roles.get(role).toFixed(2).padStart(10)).join("")}`);
+  }
 } finally {
   await session.close();
 }

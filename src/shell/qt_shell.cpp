@@ -179,13 +179,7 @@ std::expected<std::vector<Display>, std::string> QtShell::displays() { return di
 
 std::optional<Display> QtShell::primary_display() { return displays_.primary(); }
 
-std::optional<PointerState> QtShell::pointer_state() {
-  auto state = pointer_.state();
-  // The presses are read after the button: a press the reply shows down has
-  // reached the other connection by then.
-  if (state) state->left_presses = presses_.left_presses();
-  return state;
-}
+std::optional<PointerState> QtShell::pointer_state() { return pointer_.state(); }
 
 bool QtShell::has_window(std::string_view label) {
   if (!on_main_thread()) return geometry_.find(label).has_value();

@@ -16,7 +16,6 @@
 #include "core/island/drop_target.h"
 #include "core/ports/command_bridge.h"
 #include "core/ports/shell.h"
-#include "shell/button_presses.h"
 #include "shell/displays.h"
 #include "shell/main_poster.h"
 #include "shell/pointer_reader.h"
@@ -99,7 +98,6 @@ class QtShell final : public Shell {
 
   MainPoster poster_;
   PointerReader pointer_;
-  ButtonPresses presses_;
   QIcon icon_;
   DropTarget drop_target_{*this};
   QThread* main_thread_ = QThread::currentThread();

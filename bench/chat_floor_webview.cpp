@@ -24,6 +24,7 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 
+#include "island_like_window.h"
 #include "shell/drawing_path.h"
 
 namespace {
@@ -68,11 +69,7 @@ int main(int argc, char** argv) {
   if (software) draw_in_software();
   QApplication app(argc, argv);
   QWebEngineView view;
-  view.setWindowTitle(QStringLiteral("Chat floor"));
-  view.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-  view.setAttribute(Qt::WA_TranslucentBackground);
-  view.page()->setBackgroundColor(Qt::transparent);
-  view.setFixedSize(720, 320);
+  make_island_like(view, QStringLiteral("Chat floor"));
 
   Floor floor;
   QWebChannel channel;

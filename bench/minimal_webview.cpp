@@ -8,6 +8,8 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include "island_like_window.h"
+
 namespace {
 
 constexpr auto STATIC_PAGE = R"(<!doctype html>
@@ -20,11 +22,7 @@ constexpr auto STATIC_PAGE = R"(<!doctype html>
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QWebEngineView view;
-  view.setWindowTitle(QStringLiteral("Minimal"));
-  view.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-  view.setAttribute(Qt::WA_TranslucentBackground);
-  view.page()->setBackgroundColor(Qt::transparent);
-  view.setFixedSize(720, 320);
+  make_island_like(view, QStringLiteral("Minimal"));
   if (argc > 1) {
     view.setUrl(QUrl::fromLocalFile(QString::fromLocal8Bit(argv[1])));
   } else {

@@ -10,13 +10,12 @@
 // web channel, on both drawing paths, timed by the same probe and keys.
 import { spawn } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
-import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 
 import { FAKE_AGENT, openChatView, startChatSession, typeQuestion } from "../tests/e2e/chat-session.mjs";
-import { PageConnection, startSession, waitFor } from "../tests/e2e/harness.mjs";
+import { PageConnection, freePort, startSession, waitFor } from "../tests/e2e/harness.mjs";
 
 const questions = Number(process.argv[2] ?? 20);
 const floorProgram = process.env.ORVANE_CHAT_FLOOR;
@@ -146,17 +145,6 @@ async function islandAtRest(island) {
     },
     { what: "the island at rest", interval: 50 },
   );
-}
-
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const server = createServer();
-    server.once("error", reject);
-    server.listen(0, "127.0.0.1", () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
 }
 
 /**

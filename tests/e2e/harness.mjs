@@ -70,7 +70,7 @@ export async function waitFor(condition, { timeout = 20000, interval = 100, what
   }
 }
 
-function freePort() {
+export function freePort() {
   return new Promise((resolve, reject) => {
     const server = createServer();
     server.once("error", reject);

@@ -3,6 +3,7 @@
 
 import { defaultPalette } from "./colour";
 import { clamp01 } from "./easing";
+import { GLOW_OFFSET, GLOW_REACH, glowWeight, measureGlowWeight } from "./glow-weight";
 import { BALLS, CHEEK_COLOR, FACE_COLOR, FACE_DETAIL_MIN_RADIUS, type BotPose } from "./shape";
 
 /** The sway: the pose's rotation turns a wobble this many times faster... */
@@ -11,10 +12,6 @@ const SWAY_RATE = 6;
 const SWAY_TILT = 0.06;
 /** ...and bobs it by up to this much of its radius. */
 const SWAY_BOB = 0.035;
-/** The glow's disc, in units of the radius: its centre lies this far below the bot's... */
-const GLOW_OFFSET = 0.1;
-/** ...and it reaches this far out. */
-const GLOW_REACH = 1.15;
 /** The glow's opacity at its centre when fully on. */
 const GLOW_PEAK = 0.32;
 const EYE_HEIGHT = 0.11;
@@ -127,51 +124,22 @@ const ballsAtHome = (p: BotPose) =>
   p.alpha.every((v) => v === 1);
 
 /**
- * How far from the glow's centre (in radii) the nearest point lies that no
- * ball covers by more than `margin` (in radii) while every ball is at home:
- * nearer in, the opaque balls hide the glow. It lies on a ball's outline
- * drawn `margin` in, outside every other.
- */
-function glowShownFrom(margin: number): number {
-  const steps = 720;
-  const inner = BALLS.map((b) => ({ x: b.x, y: b.y, radius: b.radius - margin }));
-  const covered = (x: number, y: number) => inner.some((d) => Math.hypot(x - d.x, y - d.y) < d.radius);
-  if (!covered(0, GLOW_OFFSET)) return 0;
-  let nearest = GLOW_REACH;
-  for (const disc of inner) {
-    if (disc.radius <= 0) continue;
-    for (let k = 0; k < steps; k++) {
-      const angle = (2 * Math.PI * k) / steps;
-      const x = disc.x + disc.radius * Math.cos(angle);
-      const y = disc.y + disc.radius * Math.sin(angle);
-      if (inner.some((d) => d !== disc && Math.hypot(x - d.x, y - d.y) < d.radius)) continue;
-      nearest = Math.min(nearest, Math.hypot(x, y - GLOW_OFFSET));
-    }
-  }
-  return nearest;
-}
-
-/** The margins of glowShownFrom, in radii, by steps of this; beyond the last, all of the glow counts. */
-const MARGIN_STEP = 0.02;
-const MARGIN_STEPS = 16;
-const shownFrom: number[] = [];
-
-/** A pixel whose centre lies deeper than this (px) inside a ball is covered whole: half its diagonal. */
-const COVERED_PX = Math.SQRT1_2;
-
-/**
- * The part of the glow's central opacity that shows, for a bot of `radius`
- * device pixels: with the balls at home only the glow's outer part shows
- * around them, and through the pixels of the balls' edges, which they cover
- * only in part.
+ * The part of the glow's central opacity that can show in a pixel, for a bot
+ * of `radius` device pixels: with the balls at home only the glow's outer
+ * part shows around them, and through the pixels of the balls' edges, which
+ * they cover only in part.
  */
 function glowShown(a: BotPose, b: BotPose, radius: number): number {
-  if (!ballsAtHome(a) || !ballsAtHome(b)) return 1;
-  // That depth in radii, rounded up to a step: a wider margin only shows more.
-  const step = Math.ceil(COVERED_PX / radius / MARGIN_STEP - 1e-9);
-  if (!(step <= MARGIN_STEPS)) return 1;
-  shownFrom[step] ??= glowShownFrom(step * MARGIN_STEP);
-  return Math.max(0, 1 - shownFrom[step] / GLOW_REACH);
+  return ballsAtHome(a) && ballsAtHome(b) ? glowWeight(radius) : 1;
+}
+
+/**
+ * Measures, once, how much of the glow a resting bot `radius` logical pixels
+ * across at `pixelRatio` shows, so that drawsAlike judges its breathing by
+ * that and not by the wider margin bound.
+ */
+export function measureRestingGlow(radius: number, pixelRatio = 1): void {
+  measureGlowWeight(radius * pixelRatio, [-SWAY_TILT, 0, SWAY_TILT]);
 }
 
 /** The sway's bob and tilt of a pose, as drawBot moves the whole bot. */

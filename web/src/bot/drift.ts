@@ -2,7 +2,7 @@
 // with the engine's time alone) next shows on its canvas: until then a frame
 // would draw nothing that differs, so none is needed.
 
-import { drawsAlike } from "./draw";
+import { drawsAlike, measureRestingGlow } from "./draw";
 import type { BotEngine } from "./engine";
 import type { BotPose } from "./shape";
 
@@ -21,6 +21,7 @@ export function nextShownChange(
   step: number,
   limit: number,
 ): number {
+  measureRestingGlow(radius * shown.overall, pixelRatio);
   for (let k = 1; k * step < limit; k++) {
     if (!drawsAlike(shown, engine.poseAfter(k * step), radius, pixelRatio)) return k * step;
   }

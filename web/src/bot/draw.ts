@@ -63,9 +63,9 @@ export function drawBot(
   const baseAlpha = ctx.globalAlpha;
   ctx.save();
 
-  const w = pose.rotation * SWAY_RATE;
-  ctx.translate(x, y + (pose.liftY + SWAY_BOB * Math.sin(w + 1.1)) * r);
-  ctx.rotate(SWAY_TILT * Math.sin(w));
+  const { bob, tilt } = sway(pose);
+  ctx.translate(x, y + (pose.liftY + bob) * r);
+  ctx.rotate(tilt);
 
   if (pose.glow > 0.01) {
     const gradient = ctx.createRadialGradient(0, GLOW_OFFSET * r, 0, 0, GLOW_OFFSET * r, GLOW_REACH * r);
@@ -142,7 +142,7 @@ export function measureRestingGlow(radius: number, pixelRatio = 1): void {
   measureGlowWeight(radius * pixelRatio, [-SWAY_TILT, 0, SWAY_TILT]);
 }
 
-/** The sway's bob and tilt of a pose, as drawBot moves the whole bot. */
+/** The sway's bob (in radii) and tilt of a pose: how drawBot moves the whole bot. */
 function sway(p: BotPose): { bob: number; tilt: number } {
   const w = p.rotation * SWAY_RATE;
   return { bob: SWAY_BOB * Math.sin(w + 1.1), tilt: SWAY_TILT * Math.sin(w) };

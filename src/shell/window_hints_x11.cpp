@@ -1,4 +1,5 @@
 #include "shell/window_hints.h"
+#include "shell/window_manager.h"
 #include "shell/x11_display.h"
 
 // Xlib last: its macros clash with Qt and with our own names.
@@ -24,17 +25,7 @@ Status set_skip_taskbar(QWindow& window) {
                     reinterpret_cast<const unsigned char*>(skip), 2);
   } else {
     // A mapped window asks the window manager.
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = id;
-    event.xclient.message_type = state;
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = 1;  // add
-    event.xclient.data.l[1] = static_cast<long>(skip[0]);
-    event.xclient.data.l[2] = static_cast<long>(skip[1]);
-    event.xclient.data.l[3] = 1;
-    XSendEvent(display, DefaultRootWindow(display), False,
-               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    request_window_states(display, id, true, skip[0], skip[1]);
   }
   XFlush(display);
   return ok();
@@ -44,10 +35,7 @@ Status set_no_shadow(QWindow& window) {
   ::Display* display = qt_x11_display();
   if (!display) return fail("no X11 display");
   const auto id = static_cast<::Window>(window.winId());
-  // Read by the common compositing managers (picom and its forerunners).
-  const long none = 0;
-  XChangeProperty(display, id, XInternAtom(display, "_COMPTON_SHADOW", False), XA_CARDINAL, 32,
-                  PropModeReplace, reinterpret_cast<const unsigned char*>(&none), 1);
+  write_no_shadow(display, id);
   XFlush(display);
   return ok();
 }

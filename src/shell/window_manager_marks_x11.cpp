@@ -82,9 +82,7 @@ bool WindowManagerMarks::nativeEventFilter(const QByteArray& type, void* message
 void WindowManagerMarks::mark_frame(unsigned long frame) {
   ::Display* display = qt_x11_display();
   if (!display) return;
-  const long none = 0;
-  XChangeProperty(display, frame, XInternAtom(display, "_COMPTON_SHADOW", False), XA_CARDINAL, 32,
-                  PropModeReplace, reinterpret_cast<const unsigned char*>(&none), 1);
+  write_no_shadow(display, frame);
   XFlush(display);
 }
 
@@ -94,16 +92,7 @@ void WindowManagerMarks::drop_attention() {
   const Atom attention = XInternAtom(display, "_NET_WM_STATE_DEMANDS_ATTENTION", False);
   if (!has_state(display, window_, attention)) return;
   // The manager owns the state: it is asked, as the standard has it.
-  XEvent request{};
-  request.xclient.type = ClientMessage;
-  request.xclient.window = window_;
-  request.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
-  request.xclient.format = 32;
-  request.xclient.data.l[0] = 0;  // remove
-  request.xclient.data.l[1] = static_cast<long>(attention);
-  request.xclient.data.l[3] = 1;  // from an application
-  XSendEvent(display, DefaultRootWindow(display), False,
-             SubstructureRedirectMask | SubstructureNotifyMask, &request);
+  request_window_states(display, window_, false, attention);
   XFlush(display);
 }
 

@@ -47,6 +47,27 @@ std::vector<unsigned long> x_property_items(_XDisplay* display, unsigned long wi
   return items;
 }
 
+void write_no_shadow(_XDisplay* display, unsigned long window) {
+  const long none = 0;
+  XChangeProperty(display, window, atom(display, "_COMPTON_SHADOW"), XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(&none), 1);
+}
+
+void request_window_states(_XDisplay* display, unsigned long window, bool add, unsigned long first,
+                           unsigned long second) {
+  XEvent request{};
+  request.xclient.type = ClientMessage;
+  request.xclient.window = window;
+  request.xclient.message_type = atom(display, "_NET_WM_STATE");
+  request.xclient.format = 32;
+  request.xclient.data.l[0] = add ? 1 : 0;
+  request.xclient.data.l[1] = static_cast<long>(first);
+  request.xclient.data.l[2] = static_cast<long>(second);
+  request.xclient.data.l[3] = 1;  // from an application
+  XSendEvent(display, DefaultRootWindow(display), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &request);
+}
+
 std::optional<bool> window_manager_supports(std::string_view hint) {
   ::Display* display = qt_x11_display();
   if (!display || !manager_runs(display)) return std::nullopt;

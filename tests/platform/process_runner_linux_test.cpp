@@ -426,28 +426,47 @@ TEST(Reaper, WhereItCannotStartTheChildRunsWithoutIt) {
   EXPECT_EQ(our_zombies(), std::vector<pid_t>{});
 }
 
+// starts_grandchild.sh run through the reaper on a thread of its own, so that
+// a test can act on the reaper meanwhile; `result` waits for the run's end.
+class GrandchildRun {
+ public:
+  GrandchildRun(const fs::path& folder, std::chrono::seconds timeout)
+      : grandchild_(folder / "grandchild"), child_(folder / "child"), thread_([this, timeout] {
+          got_ = run(fixture("starts_grandchild.sh", {grandchild_.string(), child_.string()}),
+                     std::nullopt, timeout, trees(TreeMethod::Reaper));
+        }) {}
+
+  pid_t child() const { return wait_for_pid(child_); }
+  pid_t grandchild() const { return read_pid(grandchild_); }
+
+  const std::expected<CliOutput, std::string>& result() {
+    if (thread_.joinable()) thread_.join();
+    return got_;
+  }
+
+ private:
+  fs::path grandchild_, child_;
+  std::expected<CliOutput, std::string> got_ = std::unexpected(std::string("not run"));
+  std::jthread thread_;
+};
+
 // A reaper killed in the middle of a run ends the run at once: what was left
 // in its group goes too.
 TEST(Reaper, KilledInTheMiddleOfARun) {
   TempDir folder;
-  const fs::path grandchild = folder.path() / "grandchild", child = folder.path() / "child";
-  std::expected<CliOutput, std::string> got = std::unexpected(std::string("not run"));
   const auto began = std::chrono::steady_clock::now();
-  std::thread running([&] {
-    got = run(fixture("starts_grandchild.sh", {grandchild.string(), child.string()}), std::nullopt,
-              60s, trees(TreeMethod::Reaper));
-  });
-  const pid_t child_pid = wait_for_pid(child);
+  GrandchildRun running(folder.path(), 60s);
+  const pid_t child_pid = running.child();
   ASSERT_GT(child_pid, 0);
   const pid_t reaper = parent_of(child_pid);
   ASSERT_NE(reaper, ::getpid());
   ::kill(reaper, SIGKILL);
-  running.join();
+  const auto& got = running.result();
   EXPECT_LT(std::chrono::steady_clock::now() - began, 30s) << "the run waited out its time-out";
   ASSERT_TRUE(got) << got.error();
   EXPECT_FALSE(got->success);
   EXPECT_TRUE(gone_within(child_pid, 5s));
-  EXPECT_TRUE(gone_within(read_pid(grandchild), 5s));
+  EXPECT_TRUE(gone_within(running.grandchild(), 5s));
   EXPECT_EQ(our_zombies(), std::vector<pid_t>{});
 }
 
@@ -455,23 +474,17 @@ TEST(Reaper, KilledInTheMiddleOfARun) {
 // more than the wait for it: its group is ended.
 TEST(Reaper, ThatStopsAnsweringIsEndedWithItsGroup) {
   TempDir folder;
-  const fs::path grandchild = folder.path() / "grandchild", child = folder.path() / "child";
-  std::expected<CliOutput, std::string> got = std::unexpected(std::string("not run"));
-  std::chrono::steady_clock::time_point stopped;
-  std::thread running([&] {
-    got = run(fixture("starts_grandchild.sh", {grandchild.string(), child.string()}), std::nullopt,
-              3s, trees(TreeMethod::Reaper));
-  });
-  const pid_t child_pid = wait_for_pid(child);
+  GrandchildRun running(folder.path(), 3s);
+  const pid_t child_pid = running.child();
   ASSERT_GT(child_pid, 0);
   ::kill(parent_of(child_pid), SIGSTOP);
-  stopped = std::chrono::steady_clock::now();
-  running.join();
+  const auto stopped = std::chrono::steady_clock::now();
+  const auto& got = running.result();
   EXPECT_LT(std::chrono::steady_clock::now() - stopped, 3s + END_WAIT + 5s);
   ASSERT_FALSE(got);
   EXPECT_EQ(got.error(), "Test 응답이 3초 넘게 걸려서 중단했어요. 다시 시도해 주세요.");
   EXPECT_TRUE(gone_within(child_pid, 5s));
-  EXPECT_TRUE(gone_within(read_pid(grandchild), 5s));
+  EXPECT_TRUE(gone_within(running.grandchild(), 5s));
   EXPECT_NE(log_text().find("process trees: a run's reaper did not end its processes in time"),
             std::string::npos);
   EXPECT_EQ(our_zombies(), std::vector<pid_t>{});

@@ -28,10 +28,6 @@ constexpr auto REPORT_WAIT = 5s;
 
 std::string errno_text(int code) { return std::system_category().message(code); }
 
-void close_quietly(int fd) {
-  if (fd >= 0) ::close(fd);
-}
-
 // Ends the reaper's group and takes the reaper's exit.
 void end_and_reap(pid_t reaper) {
   ::kill(-reaper, SIGKILL);
@@ -94,7 +90,7 @@ ReaperTree::ReaperTree(std::filesystem::path reaper) : reaper_(std::move(reaper)
   });
 }
 
-ReaperTree::~ReaperTree() { close_quietly(socket_); }
+ReaperTree::~ReaperTree() = default;
 
 std::expected<pid_t, int> ReaperTree::start(const std::filesystem::path& program,
                                             const std::vector<std::string>& args,
@@ -120,7 +116,7 @@ std::expected<pid_t, int> ReaperTree::start(const std::filesystem::path& program
       switch (report.kind) {
         case Report::Kind::Running:
           child_ = reaper->pid;
-          socket_ = ends[0];
+          socket_.reset(ends[0]);
           return child_;
         case Report::Kind::ChildFailed:
           ::close(ends[0]);
@@ -143,11 +139,10 @@ std::expected<pid_t, int> ReaperTree::start(const std::filesystem::path& program
 
 void ReaperTree::end() {
   if (child_ <= 0) return;
-  if (socket_ >= 0) {
+  if (socket_.valid()) {
     // Closing our end asks the reaper to end the run; it exits once nothing
     // of the run is left.
-    ::close(socket_);
-    socket_ = -1;
+    socket_.reset();
     if (!exited_within(child_, END_WAIT))
       write_log("process trees: a run's reaper did not end its processes in time");
   }

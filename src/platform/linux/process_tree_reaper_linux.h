@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/linux/process_tree_linux.h"
+#include "platform/linux/unique_fd.h"
 
 namespace orvane {
 
@@ -30,8 +31,8 @@ class ReaperTree final : public ProcessTree {
  private:
   std::filesystem::path reaper_;
   pid_t child_ = -1;
-  // Our end of the socket the reaper listens on; -1 without a reaper.
-  int socket_ = -1;
+  // Our end of the socket the reaper listens on; none without a reaper.
+  UniqueFd socket_;
 };
 
 }  // namespace orvane

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include <QAbstractNativeEventFilter>
+#include <QPoint>
 #include <QPointer>
 #include <QWindow>
 
@@ -40,10 +42,18 @@ class WindowShapes final : public QAbstractNativeEventFilter {
     WindowShape shape;
     unsigned long catcher = 0;  // the input-only window below it, once made
     bool catcher_shown = false;
+    // Where the window's corner lies on the root and its top-level ancestor
+    // (its frame under a window manager), as last asked of the X server:
+    // asking costs a round trip, which waits for all the server has queued.
+    // Cleared by the events that move or reparent the window.
+    std::optional<QPoint> origin;
+    unsigned long top = 0;
   };
   void apply(Kept& kept);
   void place_catcher(Kept& kept);
   void keep_catchers_below();
+  void forget_positions(struct _XDisplay* display, unsigned long told, unsigned long window,
+                        bool catcher, bool reparented);
   void follow_compositing();
 
   bool available_ = false;

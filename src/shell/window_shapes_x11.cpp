@@ -153,10 +153,15 @@ void WindowShapes::place_catcher(Kept& kept) {
     return;
   }
   const ShapeRect& zone = kept.shape.input->front();
-  int root_x = 0, root_y = 0;
-  ::Window child = 0;
-  XTranslateCoordinates(display, id, DefaultRootWindow(display), zone.x, zone.y, &root_x, &root_y,
-                        &child);
+  if (!kept.origin) {
+    int x = 0, y = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(display, id, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    kept.origin = QPoint(x, y);
+  }
+  if (kept.top == 0) kept.top = top_level(display, id);
+  const int root_x = kept.origin->x() + zone.x;
+  const int root_y = kept.origin->y() + zone.y;
   const unsigned int width = std::max(zone.width, 1u);
   const unsigned int height = std::max(zone.height, 1u);
   if (!kept.catcher) {
@@ -179,7 +184,7 @@ void WindowShapes::place_catcher(Kept& kept) {
   }
   XMoveResizeWindow(display, kept.catcher, root_x, root_y, width, height);
   // Right below the window, or its frame where a window manager framed it.
-  stack_below(display, kept.catcher, top_level(display, id));
+  stack_below(display, kept.catcher, kept.top);
   XMapWindow(display, kept.catcher);
   kept.catcher_shown = true;
 }
@@ -189,10 +194,23 @@ void WindowShapes::keep_catchers_below() {
   if (!display) return;
   for (auto& [label, kept] : kept_) {
     if (!kept.window || !kept.catcher_shown) continue;
-    const ::Window top = top_level(display, static_cast<::Window>(kept.window->winId()));
-    if (!right_below(display, kept.catcher, top)) stack_below(display, kept.catcher, top);
+    if (kept.top == 0) kept.top = top_level(display, static_cast<::Window>(kept.window->winId()));
+    if (!right_below(display, kept.catcher, kept.top)) stack_below(display, kept.catcher, kept.top);
   }
   XFlush(display);
+}
+
+void WindowShapes::forget_positions(::Display* display, unsigned long told, unsigned long window,
+                                    bool catcher, bool reparented) {
+  // Some top-level window moved (the window's frame among them), or the
+  // window itself moved or went into another parent.
+  const bool top_level_moved = display && told == DefaultRootWindow(display) && !catcher;
+  for (auto& [label, kept] : kept_) {
+    if (!kept.window) continue;
+    const bool this_window = kept.window->winId() == window;
+    if (top_level_moved || this_window) kept.origin.reset();
+    if (reparented && this_window) kept.top = 0;
+  }
 }
 
 void WindowShapes::follow_compositing() {
@@ -214,7 +232,8 @@ bool WindowShapes::nativeEventFilter(const QByteArray& type, void* message, qint
   // Both are handled later, outside Qt's handling of its events.
   if (selection_event_ >= 0 && event_type == selection_event_) {
     QTimer::singleShot(0, qGuiApp, [this] { follow_compositing(); });
-  } else if (event_type == ConfigureNotify || event_type == MapNotify) {
+  } else if (event_type == ConfigureNotify || event_type == MapNotify ||
+             event_type == ReparentNotify) {
     // After the type and sequence: the window told, then the one concerned.
     std::uint32_t told = 0, window = 0;
     std::memcpy(&told, bytes + 4, sizeof told);
@@ -223,6 +242,8 @@ bool WindowShapes::nativeEventFilter(const QByteArray& type, void* message, qint
     const bool catcher = std::any_of(kept_.begin(), kept_.end(), [window](const auto& entry) {
       return entry.second.catcher == window;
     });
+    forget_positions(display, told, window, catcher, event_type == ReparentNotify);
+    if (event_type == ReparentNotify) return false;
     if (display && told == DefaultRootWindow(display) && !catcher && !restack_pending_) {
       // Some top-level window moved or was restacked: once the queue is read,
       // each catcher goes back right below its window if it is no longer.

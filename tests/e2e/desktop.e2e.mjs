@@ -221,6 +221,45 @@ describe("without a compositing manager", () => {
   });
 });
 
+// The input-only window right below the island (topmost first in the root's
+// children), as { x, y, width, height } on the root.
+async function catcherBelow(session, islandId) {
+  const windows = [
+    ...(await session.x("xwininfo", "-root", "-children")).matchAll(/^\s+(0x[0-9a-f]+).*\s(\d+)x(\d+)\+(-?\d+)\+(-?\d+)/gm),
+  ];
+  const next = windows[windows.findIndex((m) => Number(m[1]) === Number(islandId)) + 1];
+  if (!next || !/InputOnly/.test(await session.x("xwininfo", "-id", next[1]))) return null;
+  return { x: Number(next[4]), y: Number(next[5]), width: Number(next[2]), height: Number(next[3]) };
+}
+
+describe("an island window moved by someone else, without a window manager", () => {
+  test("the click catcher follows the move, and the panel that grows after it", async () => {
+    const { session, app, island, islandId } = await startIsland({ compositor: false });
+    await waitForPill(island);
+    await session.x("xdotool", "windowraise", islandId);
+    // The pill's hover zone: 14 px around it, cut at the window's top edge.
+    const pillZone = { x: ORIGIN.x + PILL.x - 14, y: 0, width: PILL.width + 29, height: PILL.height + 15 };
+    const catcherAt = (zone) => async () => JSON.stringify(await catcherBelow(session, islandId)) === JSON.stringify(zone);
+    await waitFor(catcherAt(pillZone), { what: "the catcher around the pill" });
+
+    const moved = { x: 400, y: 60 };
+    await session.x("xdotool", "windowmove", islandId, String(moved.x), String(moved.y));
+    const shift = { x: moved.x - ORIGIN.x, y: moved.y - ORIGIN.y };
+    await waitFor(catcherAt({ ...pillZone, x: pillZone.x + shift.x, y: pillZone.y + shift.y }), {
+      what: "the catcher around the moved pill",
+    });
+
+    // Each frame of the panel's growth reshapes the window at its new place.
+    assert.deepEqual(await app.control("click open"), { clicked: true });
+    await waitFor(async () => {
+      const rect = await lastRect(island);
+      return Math.abs(rect.width - 640) <= 0.5 && Math.abs(rect.height - 160) <= 0.5;
+    }, { what: "the panel's rectangle" });
+    const panelZone = { x: moved.x + 40 - 14, y: moved.y, width: 640 + 29, height: 160 + 15 };
+    await waitFor(catcherAt(panelZone), { what: "the catcher around the panel at the new place" });
+  });
+});
+
 describe("with picom", () => {
   test("started first: the window below shows around the pill; when it stops, the island is shaped", async () => {
     const s = await startIsland({ compositor: true });

@@ -142,7 +142,7 @@ export class IslandBot {
     style.width = `${size}px`;
     style.height = `${size}px`;
     style.transform = transform;
-    style.background = `radial-gradient(circle, ${colour} 0%, transparent 62%)`;
+    style.setProperty("--glow-fill", `radial-gradient(circle, ${colour} 0%, transparent 62%)`);
     style.opacity = String(opacity);
   }
 }

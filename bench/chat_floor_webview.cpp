@@ -3,19 +3,14 @@
 // Qt WebEngine window, like the minimal window, showing bench/chat-floor.html,
 // with one web-channel object that answers a question at once; the page
 // appends the answer to its log. With --software it draws the way the program
-// does where the CPU draws its OpenGL: Qt Quick in software and Chromium's
-// switches of that path, from the program's own table.
+// does where the CPU draws its OpenGL.
 //   chat_floor_webview [--software] PAGE
 #include <cstdio>
 #include <string>
-#include <string_view>
 
 #include <QApplication>
-#include <QByteArray>
 #include <QFile>
 #include <QObject>
-#include <QQuickWindow>
-#include <QSGRendererInterface>
 #include <QString>
 #include <QUrl>
 #include <QWebChannel>
@@ -25,7 +20,7 @@
 #include <QWebEngineView>
 
 #include "island_like_window.h"
-#include "shell/drawing_path.h"
+#include "software_drawing.h"
 
 namespace {
 
@@ -38,15 +33,6 @@ class Floor final : public QObject {
  Q_SIGNALS:
   void answered(const QString& text);
 };
-
-void draw_in_software() {
-  QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-  QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-  const std::string_view own = orvane::drawing_switches(orvane::DrawingPath::Software);
-  if (!flags.isEmpty()) flags += ' ';
-  flags += QByteArray(own.data(), static_cast<qsizetype>(own.size()));
-  qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
-}
 
 QWebEngineScript channel_client() {
   QFile file(QStringLiteral(":/qtwebchannel/qwebchannel.js"));

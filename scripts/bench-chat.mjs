@@ -9,7 +9,7 @@
 // chat_floor_webview (bench/chat-floor.html) answering at once through its
 // web channel, on both drawing paths, timed by the same probe and keys.
 import { spawn } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -20,6 +20,8 @@ import { PageConnection, freePort, startSession, waitFor } from "../tests/e2e/ha
 const questions = Number(process.argv[2] ?? 20);
 const floorProgram = process.env.ORVANE_CHAT_FLOOR;
 const floorPage = fileURLToPath(new URL("../bench/chat-floor.html", import.meta.url));
+// Where both pages show the answer and take the question (a test holds both pages to it).
+const mark = JSON.parse(readFileSync(new URL("../tests/data/chat-answer-mark.json", import.meta.url), "utf8"));
 
 // In the page: resolves with the milliseconds from the next Enter key to the
 // answer with the expected text in the log ("shown"), to the presentation of
@@ -36,7 +38,7 @@ const probe = (expected) => `(() => {
       window.removeEventListener("keydown", onKey, true);
     };
     window.addEventListener("keydown", onKey, true);
-    const log = document.getElementById("chat-log");
+    const log = document.getElementById(${JSON.stringify(mark.log)});
     const result = {};
     const settle = () => {
       if (result.drawn === undefined || result.nextFrame === undefined) return;
@@ -58,7 +60,7 @@ const probe = (expected) => `(() => {
     const longs = new PerformanceObserver((list) => long.push(...list.getEntries()));
     longs.observe({ type: "longtask" });
     const observer = new MutationObserver(() => {
-      const answer = [...log.querySelectorAll(".chat-entry.assistant .chat-reply")].at(-1);
+      const answer = [...log.querySelectorAll(${JSON.stringify(mark.answer)})].at(-1);
       if (start === undefined || answer?.textContent !== ${JSON.stringify(expected)}) return;
       observer.disconnect();
       answer.setAttribute("elementtiming", "bench-answer");
@@ -181,7 +183,7 @@ async function floorRun(software) {
         const question = `question ${i}`;
         await page.evaluate(probe(`Answer to ${question}`));
         await session.x("xdotool", "type", "--delay", "5", question);
-        await waitFor(async () => (await page.evaluate(`document.getElementById("chat-input").value`)) === question, {
+        await waitFor(async () => (await page.evaluate(`document.getElementById(${JSON.stringify(mark.input)}).value`)) === question, {
           what: `the floor's input holding ${question}`,
         });
         await session.x("xdotool", "key", "Return");

@@ -1,6 +1,7 @@
 // The driver of bench-island-cpu.sh: on one virtual display it measures the
-// two yardsticks (the animating pill page and the static page, both in
-// minimal_webview), then starts the program, brings it into each state with
+// yardsticks (the animating pill page in minimal_webview with its default
+// settings and on the program's software drawing path, and the static page),
+// then starts the program, brings it into each state with
 // real pointer input and the tray's pause, and reads the CPU time of its
 // process tree and of the X server from /proc before and after each window.
 // The yardsticks run again after the program, and their two figures are
@@ -40,6 +41,7 @@ const ROLES = [
   "browser: display compositor",
   "browser: IPC thread",
   "browser: the program's own threads (watcher, runtime)",
+  "browser: OpenGL drawn by the CPU (llvmpipe)",
   "other threads and processes",
 ];
 function roleOf(root, pid, tid, name, renderer) {
@@ -48,14 +50,15 @@ function roleOf(root, pid, tid, name, renderer) {
     if (name === "Compositor") return ROLES[1];
     if (name.startsWith("CompositorTileW")) return ROLES[2];
     if (name === "Chrome_ChildIOT") return ROLES[3];
-    return ROLES[8];
+    return ROLES[9];
   }
-  if (pid !== root) return ROLES[8];
+  if (pid !== root) return ROLES[9];
   if (tid === pid) return ROLES[4];
   if (name === "VizCompositorTh") return ROLES[5];
   if (name === "Chrome_IOThread") return ROLES[6];
   if (name === "orvane") return ROLES[7];
-  return ROLES[8];
+  if (name.startsWith("llvmpipe-")) return ROLES[8];
+  return ROLES[9];
 }
 
 // utime + stime, in clock ticks, of the process and all its descendants, in
@@ -147,6 +150,7 @@ const session = await startSession();
 try {
   const xserver = session.processes[0].pid;
   const animatedBefore = await yardstick(session, xserver, animatedPage);
+  const softwareBefore = await yardstick(session, xserver, "--software", animatedPage);
   const staticBefore = await yardstick(session, xserver);
 
   const folder = join(session.folders.roaming, "Orvane");
@@ -192,19 +196,23 @@ try {
   await sleep(1000);
 
   const animatedAfter = await yardstick(session, xserver, animatedPage);
+  const softwareAfter = await yardstick(session, xserver, "--software", animatedPage);
   const staticAfter = await yardstick(session, xserver);
   const animated = mean(animatedBefore, animatedAfter);
+  const software = mean(softwareBefore, softwareAfter);
   const still = mean(staticBefore, staticAfter);
 
   const path = /drawing path: .*/.exec(log)?.[0];
   const cell = (value) => value.toFixed(2).padStart(7);
   const row = (name, m, ratio) =>
-    `${name.padEnd(26)} ${cell(m.tree)} % ${cell(m.x)} %   ${ratio.padEnd(24)} (${m.processes} processes)`;
-  const times = (m) => `${(m.tree / animated.tree).toFixed(2)}x the animating`;
+    `${name.padEnd(26)} ${cell(m.tree)} % ${cell(m.x)} %   ${ratio.padEnd(40)} (${m.processes} processes)`;
+  const times = (m) =>
+    `${(m.tree / animated.tree).toFixed(2)}x the animating (${(m.tree / software.tree).toFixed(2)}x in software)`;
   const over = (m) => `${m.tree - still.tree >= 0 ? "+" : ""}${(m.tree - still.tree).toFixed(2)} over the static`;
   console.log(`CPU in % of one core over ${seconds} s per state: whole process tree, X server`);
   if (path) console.log(`the program's ${path}`);
   console.log(row("animating yardstick", animated, `(${cell(animatedBefore.tree).trim()} then ${cell(animatedAfter.tree).trim()})`));
+  console.log(row("  the same in software", software, `(${cell(softwareBefore.tree).trim()} then ${cell(softwareAfter.tree).trim()})`));
   console.log(row("static yardstick", still, `(${cell(staticBefore.tree).trim()} then ${cell(staticAfter.tree).trim()})`));
   console.log(row("pill at rest", pill, times(pill)));
   console.log(row("panel, pointer still", panel, times(panel)));
@@ -213,6 +221,7 @@ try {
   console.log("where the CPU goes, in % of one core, by the role of the threads:");
   const columns = [
     ["animating", animated],
+    ["software", software],
     ["pill", pill],
     ["panel", panel],
     ["paused", paused],

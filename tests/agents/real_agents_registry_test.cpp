@@ -10,6 +10,7 @@
 #include <set>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "agents/agent_runners.h"
 #include "agents/locate.h"
@@ -264,7 +265,31 @@ TEST_F(RealAgents, ClaudeCode) {
             "계정에 로그인해 주세요.");
 }
 
+// A folder beside the test program, removed at the end: outside the system's
+// temporary folder, as a user's home is.
+class BuildTreeDir {
+ public:
+  BuildTreeDir() : path_(fs::current_path() / ("codex-home-" + std::to_string(::getpid()))) {
+    fs::create_directories(path_);
+  }
+  BuildTreeDir(const BuildTreeDir&) = delete;
+  BuildTreeDir& operator=(const BuildTreeDir&) = delete;
+  ~BuildTreeDir() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
 TEST_F(RealAgents, Codex) {
+  // With its home under the temporary folder Codex first warns, naming the
+  // folder, whose random digits may read as an HTTP status ("402"): its home
+  // is where a user's would be instead.
+  const BuildTreeDir codex_home;
+  env.set("CODEX_HOME", codex_home.path().string());
   expect_known_options(CODEX);
   // On standard error: "Error: Not logged in. Run `codex login` or set CODEX_API_KEY."
   EXPECT_EQ(

@@ -239,15 +239,24 @@ describe("an island window moved by someone else, without a window manager", () 
     await session.x("xdotool", "windowraise", islandId);
     // The pill's hover zone: 14 px around it, cut at the window's top edge.
     const pillZone = { x: ORIGIN.x + PILL.x - 14, y: 0, width: PILL.width + 29, height: PILL.height + 15 };
-    const catcherAt = (zone) => async () => JSON.stringify(await catcherBelow(session, islandId)) === JSON.stringify(zone);
-    await waitFor(catcherAt(pillZone), { what: "the catcher around the pill" });
+    // What was last seen of the catcher and of the island window's place, for a failure's message.
+    let seen = null;
+    const catcherAt = (zone) => async () => {
+      const info = await session.x("xwininfo", "-id", islandId);
+      const place = /Absolute upper-left X:\s+(-?\d+)[\s\S]*Absolute upper-left Y:\s+(-?\d+)/.exec(info);
+      seen = { catcher: await catcherBelow(session, islandId), window: place?.slice(1).map(Number) };
+      return JSON.stringify(seen.catcher) === JSON.stringify(zone);
+    };
+    const catcherAround = (zone, what) =>
+      waitFor(catcherAt(zone), { what }).catch((error) => {
+        throw new Error(`${error.message}; last seen ${JSON.stringify(seen)}`);
+      });
+    await catcherAround(pillZone, "the catcher around the pill");
 
     const moved = { x: 400, y: 60 };
     await session.x("xdotool", "windowmove", islandId, String(moved.x), String(moved.y));
     const shift = { x: moved.x - ORIGIN.x, y: moved.y - ORIGIN.y };
-    await waitFor(catcherAt({ ...pillZone, x: pillZone.x + shift.x, y: pillZone.y + shift.y }), {
-      what: "the catcher around the moved pill",
-    });
+    await catcherAround({ ...pillZone, x: pillZone.x + shift.x, y: pillZone.y + shift.y }, "the catcher around the moved pill");
 
     // Each frame of the panel's growth reshapes the window at its new place.
     assert.deepEqual(await app.control("click open"), { clicked: true });
@@ -256,7 +265,7 @@ describe("an island window moved by someone else, without a window manager", () 
       return Math.abs(rect.width - 640) <= 0.5 && Math.abs(rect.height - 160) <= 0.5;
     }, { what: "the panel's rectangle" });
     const panelZone = { x: moved.x + 40 - 14, y: moved.y, width: 640 + 29, height: 160 + 15 };
-    await waitFor(catcherAt(panelZone), { what: "the catcher around the panel at the new place" });
+    await catcherAround(panelZone, "the catcher around the panel at the new place");
   });
 });
 

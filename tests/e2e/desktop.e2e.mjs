@@ -237,8 +237,21 @@ describe("an island window moved by someone else, without a window manager", () 
     const { session, app, island, islandId } = await startIsland({ compositor: false });
     await waitForPill(island);
     await session.x("xdotool", "windowraise", islandId);
-    // The pill's hover zone: 14 px around it, cut at the window's top edge.
-    const pillZone = { x: ORIGIN.x + PILL.x - 14, y: 0, width: PILL.width + 29, height: PILL.height + 15 };
+    // The hover zone of the last rectangle sent, on the root with the window
+    // at `at`: 14 px around it, cut at the window's edges, every pixel the
+    // watcher's test takes (the rectangle may lie up to half a pixel short
+    // of the shape's, which sends no change smaller than that).
+    const zoneOf = (rect, at) => {
+      const left = Math.ceil(rect.x - 14);
+      return {
+        x: at.x + left,
+        y: at.y + Math.max(Math.ceil(rect.y - 14), 0),
+        width: Math.min(Math.floor(rect.x + rect.width + 14) + 1, 720) - left,
+        height: Math.min(Math.floor(rect.y + rect.height + 14) + 1, 320) - Math.max(Math.ceil(rect.y - 14), 0),
+      };
+    };
+    const pillRect = await lastRect(island);
+    const pillZone = zoneOf(pillRect, ORIGIN);
     // What was last seen of the catcher and of the island window's place, for a failure's message.
     let seen = null;
     const catcherAt = (zone) => async () => {
@@ -255,17 +268,15 @@ describe("an island window moved by someone else, without a window manager", () 
 
     const moved = { x: 400, y: 60 };
     await session.x("xdotool", "windowmove", islandId, String(moved.x), String(moved.y));
-    const shift = { x: moved.x - ORIGIN.x, y: moved.y - ORIGIN.y };
-    await catcherAround({ ...pillZone, x: pillZone.x + shift.x, y: pillZone.y + shift.y }, "the catcher around the moved pill");
+    await catcherAround(zoneOf(pillRect, moved), "the catcher around the moved pill");
 
     // Each frame of the panel's growth reshapes the window at its new place.
     assert.deepEqual(await app.control("click open"), { clicked: true });
-    await waitFor(async () => {
-      const rect = await lastRect(island);
-      return Math.abs(rect.width - 640) <= 0.5 && Math.abs(rect.height - 160) <= 0.5;
+    const rect = await waitFor(async () => {
+      const last = await lastRect(island);
+      return Math.abs(last.width - 640) <= 0.5 && Math.abs(last.height - 160) <= 0.5 ? last : null;
     }, { what: "the panel's rectangle" });
-    const panelZone = { x: moved.x + 40 - 14, y: moved.y, width: 640 + 29, height: 160 + 15 };
-    await catcherAround(panelZone, "the catcher around the panel at the new place");
+    await catcherAround(zoneOf(rect, moved), "the catcher around the panel at the new place");
   });
 });
 

@@ -52,8 +52,11 @@ class WindowShapes final : public QAbstractNativeEventFilter {
   void apply(Kept& kept);
   void place_catcher(Kept& kept);
   void keep_catchers_below();
-  void forget_positions(struct _XDisplay* display, unsigned long told, unsigned long window,
-                        bool catcher, bool reparented);
+  // Clears what a move or a reparenting may have made stale: every kept
+  // place when some top-level window changed, else only the window's own.
+  void forget_positions(bool top_level_changed, unsigned long window, bool reparented);
+  // The window's top-level ancestor, asked of the X server once until forgotten.
+  unsigned long top_of(struct _XDisplay* display, Kept& kept);
   void follow_compositing();
 
   bool available_ = false;

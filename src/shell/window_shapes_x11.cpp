@@ -159,7 +159,6 @@ void WindowShapes::place_catcher(Kept& kept) {
     XTranslateCoordinates(display, id, DefaultRootWindow(display), 0, 0, &x, &y, &child);
     kept.origin = QPoint(x, y);
   }
-  if (kept.top == 0) kept.top = top_level(display, id);
   const int root_x = kept.origin->x() + zone.x;
   const int root_y = kept.origin->y() + zone.y;
   const unsigned int width = std::max(zone.width, 1u);
@@ -184,7 +183,7 @@ void WindowShapes::place_catcher(Kept& kept) {
   }
   XMoveResizeWindow(display, kept.catcher, root_x, root_y, width, height);
   // Right below the window, or its frame where a window manager framed it.
-  stack_below(display, kept.catcher, kept.top);
+  stack_below(display, kept.catcher, top_of(display, kept));
   XMapWindow(display, kept.catcher);
   kept.catcher_shown = true;
 }
@@ -194,23 +193,24 @@ void WindowShapes::keep_catchers_below() {
   if (!display) return;
   for (auto& [label, kept] : kept_) {
     if (!kept.window || !kept.catcher_shown) continue;
-    if (kept.top == 0) kept.top = top_level(display, static_cast<::Window>(kept.window->winId()));
-    if (!right_below(display, kept.catcher, kept.top)) stack_below(display, kept.catcher, kept.top);
+    const ::Window top = top_of(display, kept);
+    if (!right_below(display, kept.catcher, top)) stack_below(display, kept.catcher, top);
   }
   XFlush(display);
 }
 
-void WindowShapes::forget_positions(::Display* display, unsigned long told, unsigned long window,
-                                    bool catcher, bool reparented) {
-  // Some top-level window moved (the window's frame among them), or the
-  // window itself moved or went into another parent.
-  const bool top_level_moved = display && told == DefaultRootWindow(display) && !catcher;
+void WindowShapes::forget_positions(bool top_level_changed, unsigned long window, bool reparented) {
   for (auto& [label, kept] : kept_) {
     if (!kept.window) continue;
     const bool this_window = kept.window->winId() == window;
-    if (top_level_moved || this_window) kept.origin.reset();
+    if (top_level_changed || this_window) kept.origin.reset();
     if (reparented && this_window) kept.top = 0;
   }
+}
+
+unsigned long WindowShapes::top_of(::Display* display, Kept& kept) {
+  if (kept.top == 0) kept.top = top_level(display, static_cast<::Window>(kept.window->winId()));
+  return kept.top;
 }
 
 void WindowShapes::follow_compositing() {
@@ -242,9 +242,12 @@ bool WindowShapes::nativeEventFilter(const QByteArray& type, void* message, qint
     const bool catcher = std::any_of(kept_.begin(), kept_.end(), [window](const auto& entry) {
       return entry.second.catcher == window;
     });
-    forget_positions(display, told, window, catcher, event_type == ReparentNotify);
+    // Some top-level window moved, was restacked or reparented (the window's
+    // frame among them).
+    const bool top_level_changed = display && told == DefaultRootWindow(display) && !catcher;
+    forget_positions(top_level_changed, window, event_type == ReparentNotify);
     if (event_type == ReparentNotify) return false;
-    if (display && told == DefaultRootWindow(display) && !catcher && !restack_pending_) {
+    if (top_level_changed && !restack_pending_) {
       // Some top-level window moved or was restacked: once the queue is read,
       // each catcher goes back right below its window if it is no longer.
       restack_pending_ = true;

@@ -44,21 +44,22 @@ const ROLES = [
   "browser: OpenGL drawn by the CPU (llvmpipe)",
   "other threads and processes",
 ];
+const OTHER = ROLES.at(-1);
 function roleOf(root, pid, tid, name, renderer) {
   if (renderer) {
     if (tid === pid) return ROLES[0];
     if (name === "Compositor") return ROLES[1];
     if (name.startsWith("CompositorTileW")) return ROLES[2];
     if (name === "Chrome_ChildIOT") return ROLES[3];
-    return ROLES[9];
+    return OTHER;
   }
-  if (pid !== root) return ROLES[9];
+  if (pid !== root) return OTHER;
   if (tid === pid) return ROLES[4];
   if (name === "VizCompositorTh") return ROLES[5];
   if (name === "Chrome_IOThread") return ROLES[6];
   if (name === "orvane") return ROLES[7];
   if (name.startsWith("llvmpipe-")) return ROLES[8];
-  return ROLES[9];
+  return OTHER;
 }
 
 // utime + stime, in clock ticks, of the process and all its descendants, in
